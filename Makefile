@@ -1,0 +1,45 @@
+# The front door: `make run` and `make test` set up a fresh machine, build and run.
+SHELL := /bin/bash
+JOBS ?= $(shell nproc)
+X64 := build/x64
+X86 := build/x86
+
+.PHONY: all setup build build-x64 build-x86 program-x64 test run bench dist clean
+
+all: build
+
+setup:
+	@bash scripts/setup.sh
+
+$(X64)/CMakeCache.txt: | setup
+	cmake -S . -B $(X64) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-x86_64.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+$(X86)/CMakeCache.txt: | setup
+	cmake -S . -B $(X86) -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_TESTS=OFF
+
+build-x64: setup $(X64)/CMakeCache.txt
+	cmake --build $(X64) -j $(JOBS)
+
+build-x86: setup $(X86)/CMakeCache.txt
+	cmake --build $(X86) -j $(JOBS)
+
+build: build-x64 build-x86
+
+# The program folder: the program, lua51.dll, ffmpeg.exe, data\ and lang\.
+program-x64: build-x64
+	@bash scripts/assemble.sh $(X64) x64 build/program-x64
+
+test: build
+	@bash scripts/wine-prefix.sh
+	cd $(X64) && ../../scripts/with-display.sh ctest --output-on-failure -j $(JOBS) --timeout 600
+
+run: program-x64
+	@bash scripts/wine-prefix.sh
+	@bash scripts/run.sh build/program-x64
+
+bench: build-x64
+	@bash scripts/wine-prefix.sh
+	@if [ -x scripts/bench.sh ]; then bash scripts/bench.sh $(X64); else echo "no benchmarks yet"; fi
+
+clean:
+	rm -rf build

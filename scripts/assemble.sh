@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Assembles a program folder from a build: everything the program needs beside itself.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$1 arch=$2 out=$3
+mkdir -p "$out/data" "$out/lang"
+cp "$build/bin/Tarnwick.exe" "$build/bin/lua51.dll" "$out/"
+cp -u "$root/.deps/ffmpeg/$arch/ffmpeg.exe" "$out/"
+for dir in data lang; do
+    [ -z "$(ls -A "$root/$dir" 2>/dev/null)" ] || cp -r "$root/$dir/." "$out/$dir/"
+done

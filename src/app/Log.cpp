@@ -1,0 +1,89 @@
+#include "Log.h"
+
+#include <windows.h>
+
+#include <ctime>
+#include <mutex>
+#include <string>
+
+#include "AppInfo.h"
+#include "UniqueHandle.h"
+
+namespace {
+
+constexpr LONGLONG kLogSizeLimit = 1048576;
+
+// The lock lives as long as the process, so a late writer on another thread finds a closed
+// log rather than a destroyed lock.
+std::mutex g_logLock;
+UniqueHandle g_logFile;
+
+std::wstring ToUtf16(const std::string& text) {
+    if (text.empty()) return std::wstring();
+    int units = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(units, L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), units);
+    return wide;
+}
+
+bool WriteBytes(const void* data, size_t size) {
+    DWORD written = 0;
+    return WriteFile(g_logFile.Get(), data, static_cast<DWORD>(size), &written, nullptr) && written == size;
+}
+
+// One WriteFile per line keeps lines of different writers apart even in the file.
+bool WriteLineLocked(const std::string& line) {
+    std::wstring wide = ToUtf16(line);
+    return WriteBytes(wide.data(), wide.size() * sizeof(wchar_t));
+}
+
+}  // namespace
+
+std::string FormatTimestamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_s(&local, &now);
+    char text[64] = {};
+    std::strftime(text, sizeof(text), "%Y-%m-%d_%H-%M-%S", &local);
+    return text;
+}
+
+bool OpenLog(const std::string& path) {
+    std::lock_guard<std::mutex> guard(g_logLock);
+    UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+
+    LARGE_INTEGER size{};
+    GetFileSizeEx(file.Get(), &size);
+    if (size.QuadPart > kLogSizeLimit) {
+        SetFilePointer(file.Get(), 0, nullptr, FILE_BEGIN);
+        SetEndOfFile(file.Get());
+        size.QuadPart = 0;
+    } else {
+        SetFilePointer(file.Get(), 0, nullptr, FILE_END);
+    }
+    g_logFile = std::move(file);
+
+    if (size.QuadPart == 0) {
+        const unsigned char byteOrderMark[] = {0xFF, 0xFE};
+        WriteBytes(byteOrderMark, sizeof(byteOrderMark));
+    }
+    char line[256] = {};
+    std::snprintf(line, sizeof(line), "%s|init appver: %s vercode: %d compiled: %s\r\n", FormatTimestamp().c_str(),
+                  kVersionText, kVersionCode, __DATE__);
+    return WriteLineLocked(line);
+}
+
+bool WriteLog(const std::string& text) {
+    std::lock_guard<std::mutex> guard(g_logLock);
+    if (!g_logFile) return false;
+    return WriteLineLocked(FormatTimestamp() + "|" + text + "\r\n");
+}
+
+void CloseLog() {
+    std::lock_guard<std::mutex> guard(g_logLock);
+    if (!g_logFile) return;
+    WriteLineLocked(FormatTimestamp() + "|exit\r\n");
+    g_logFile.Reset();
+}

@@ -1,0 +1,15 @@
+// The program's log, kelvara.txt beside the program: UTF-16LE with a byte-order mark, one
+// time-stamped line per event, written whole by any thread.
+#pragma once
+#include <string>
+
+// Local time as "%Y-%m-%d_%H-%M-%S"; also names crash dumps.
+std::string FormatTimestamp();
+
+// Opens the log, cutting it to empty when it has grown past 1 MiB, and writes the start
+// line. False leaves the log closed for the run.
+bool OpenLog(const std::string& path);
+// Appends "timestamp|text\r\n"; false while the log is closed or when the write fails.
+bool WriteLog(const std::string& text);
+// Writes "exit" and closes; a closed log stays closed.
+void CloseLog();

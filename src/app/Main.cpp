@@ -1,0 +1,43 @@
+// The entry: start-up in a fixed order, the main window's modal loop, and the shutdown
+// order that tears the process-wide objects down again.
+#include <windows.h>
+#include <objbase.h>
+
+#include "AppConfig.h"
+#include "AppInfo.h"
+#include "AppMainApp.h"
+#include "CrashDump.h"
+#include "LangMgr.h"
+#include "Log.h"
+#include "MainWindowHost.h"
+#include "ProgramFolder.h"
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    InstallCrashHandlers();
+    const std::string& folder = ProgramFolder();
+    SetUiInstance(instance);
+    if (FAILED(CoInitialize(nullptr))) return 0;
+
+    // Filled before any language file is read, so the display name is the built-in one.
+    AppInfo& info = GetAppInfo();
+    FillAppInfo(info, GetLangText("product_name"));
+
+    CAppMainApp app(info.displayName);
+    app.SetRegistryKey(kProfileRegistryKey);
+    app.InitApplication(instance, GetCommandLineA(), 0);
+
+    APPCONFIG* config = GetAppConfig();
+    config->Load();
+    LoadLanguageList(folder + "lang\\");
+    SelectLanguage(config->languageName);
+    OpenLog(folder + kInternalName + ".txt");
+
+    if (!RunMainWindow(instance)) return 0;
+
+    // Nothing is saved here: every setting was saved when the user changed it.
+    CloseLog();
+    DestroyAppConfig();
+    DestroyAppInfo();
+    CoUninitialize();
+    return 0;
+}

@@ -1,0 +1,51 @@
+// The registry profile store: integer and text values under
+// HKCU\software\<registry key>\<application name>\<section>, the way the settings and the
+// update check keep what they remember. Keys are created on first access, reads included;
+// a missing, unreadable or odd-typed value gives the caller's default.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <utility>
+
+class RegKey {
+public:
+    RegKey() = default;
+    explicit RegKey(HKEY key) : key_(key) {}
+    RegKey(RegKey&& other) noexcept : key_(std::exchange(other.key_, nullptr)) {}
+    RegKey& operator=(RegKey&& other) noexcept {
+        if (this != &other) {
+            Reset();
+            key_ = std::exchange(other.key_, nullptr);
+        }
+        return *this;
+    }
+    RegKey(const RegKey&) = delete;
+    RegKey& operator=(const RegKey&) = delete;
+    ~RegKey() { Reset(); }
+
+    HKEY Get() const { return key_; }
+    explicit operator bool() const { return key_ != nullptr; }
+
+private:
+    void Reset() {
+        if (key_) RegCloseKey(key_);
+        key_ = nullptr;
+    }
+    HKEY key_ = nullptr;
+};
+
+// Where one application's sections live, for example
+// ("Local AppWizard-Generated Applications", "Tarnwick").
+struct ProfileLocation {
+    std::string registryKey;
+    std::string appName;
+};
+
+RegKey OpenProfileSection(const ProfileLocation& where, const char* section);
+int ProfileReadInt(const ProfileLocation& where, const char* section, const char* key, int fallback);
+std::string ProfileReadString(const ProfileLocation& where, const char* section, const char* key,
+                              const std::string& fallback);
+bool ProfileWriteInt(const ProfileLocation& where, const char* section, const char* key, int value);
+bool ProfileWriteString(const ProfileLocation& where, const char* section, const char* key,
+                        const std::string& value);

@@ -1,0 +1,32 @@
+// The messages through which every thread reports to the main window. Senders use the
+// blocking SendMessage unless noted; texts and records passed by address stay the sender's
+// and are valid only while the window handles the message.
+#pragma once
+#include <windows.h>
+
+enum : UINT {
+    UM_TRAY_NOTIFY = WM_USER + 1,       // from the tray icon: wParam icon id, lParam mouse message
+    UM_SET_AD = WM_USER + 2,            // wParam caption["|"tooltip], lParam image or link
+    UM_SHOW_MESSAGE = WM_USER + 3,      // wParam kind 0..3, lParam text; result the button pressed
+    UM_SET_STATUS = WM_USER + 4,        // wParam 0 or 1, lParam status text
+    UM_SET_TITLE = WM_USER + 5,         // lParam title text
+    UM_RESTORE_WINDOW = WM_USER + 6,    // posted
+    UM_UPDATE_AVAILABLE = WM_USER + 7,  // posted
+    UM_IMPORT_BEGIN = WM_USER + 10,
+    UM_IMPORT_END = WM_USER + 11,
+    UM_CONVERT_BEGIN = WM_USER + 12,  // wParam -1 for the run (lParam 0), 0 for an item (lParam the MediaItem)
+    UM_CONVERT_END = WM_USER + 13,    // as UM_CONVERT_BEGIN
+    UM_ITEM_ADDED = WM_USER + 16,     // lParam the new MediaItem
+    UM_ITEM_PROBED = WM_USER + 17,    // lParam the probed MediaItem; 0 is ignored
+};
+
+// The id of the tray icon, carried in UM_TRAY_NOTIFY's wParam.
+inline constexpr UINT kTrayIconId = 28161;
+
+// UM_SHOW_MESSAGE kinds.
+enum MessageKind : WPARAM {
+    kMessageWarning = 0,
+    kMessageQuestion = 1,
+    kMessageUpToDate = 2,
+    kMessageServerUnreachable = 3,
+};

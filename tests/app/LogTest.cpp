@@ -1,0 +1,142 @@
+// The log file: its encoding, the start line, the size cut at open, and whole lines from
+// many threads.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <thread>
+#include <vector>
+
+#include "Log.h"
+#include "TempFolder.h"
+
+namespace {
+
+std::string Utf16ToUtf8(const std::string& bytes) {
+    std::wstring wide(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
+    int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    std::string text(size, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size, nullptr, nullptr);
+    return text;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0, end;
+    while ((end = text.find("\r\n", start)) != std::string::npos) {
+        lines.push_back(text.substr(start, end - start));
+        start = end + 2;
+    }
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+
+class LogTest : public testing::Test {
+protected:
+    ~LogTest() override { CloseLog(); }
+    std::string Path() const { return folder_.File("kelvara.txt"); }
+    // The log's text after the byte-order mark, as UTF-8.
+    std::string Text() const { return Utf16ToUtf8(ReadWholeFile(Path()).substr(2)); }
+    TempFolder folder_;
+};
+
+const std::regex kTimestamp(R"(\d{4}-\d{2}-\d{2}_\d{2}-\d{2}-\d{2})");
+
+TEST_F(LogTest, FirstOpenWritesByteOrderMarkAndStartLine) {
+    ASSERT_TRUE(OpenLog(Path()));
+    std::string bytes = ReadWholeFile(Path());
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ('\xFF', bytes[0]);
+    EXPECT_EQ('\xFE', bytes[1]);
+    std::vector<std::string> lines = Lines(Text());
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(\d{4}-\d{2}-\d{2}_\d{2}-\d{2}-\d{2}\|init appver: 2018 vercode: 10001 compiled: )" +
+                                                       std::string(__DATE__))))
+        << lines[0];
+    EXPECT_TRUE(std::regex_match(FormatTimestamp(), kTimestamp));
+}
+
+TEST_F(LogTest, ChineseTextIsStoredAsUtf16AndExitClosesTheLog) {
+    ASSERT_TRUE(OpenLog(Path()));
+    ASSERT_TRUE(WriteLog("\xD6\xD0\xCE\xC4 ok"));  // 中文 in GBK
+    CloseLog();
+    EXPECT_FALSE(WriteLog("after close"));
+    CloseLog();  // a second close changes nothing
+
+    std::string bytes = ReadWholeFile(Path());
+    EXPECT_NE(std::string::npos, bytes.find(std::string("\x2D\x4E\x87\x65", 4)));  // U+4E2D U+6587, little-endian
+    std::vector<std::string> lines = Lines(Text());
+    ASSERT_EQ(3u, lines.size());
+    EXPECT_EQ(u8"|中文 ok", lines[1].substr(19));
+    EXPECT_EQ("|exit", lines[2].substr(19));
+}
+
+struct SizeCase {
+    size_t bytes;
+    bool keeps;
+};
+
+class LogSizeTest : public LogTest, public testing::WithParamInterface<SizeCase> {};
+
+TEST_P(LogSizeTest, OpenCutsOnlyLogsOverOneMebibyte) {
+    std::string old(GetParam().bytes, 'x');
+    old[0] = '\xFF';
+    old[1] = '\xFE';
+    ASSERT_TRUE(WriteTextFile(Path(), old));
+    ASSERT_TRUE(OpenLog(Path()));
+    CloseLog();
+    std::string bytes = ReadWholeFile(Path());
+    if (GetParam().keeps) {
+        EXPECT_EQ(old, bytes.substr(0, old.size()));
+        EXPECT_GT(bytes.size(), old.size());
+    } else {
+        EXPECT_LT(bytes.size(), 1000u);
+        EXPECT_EQ("\xFF\xFE", bytes.substr(0, 2));
+        EXPECT_EQ(2u, Lines(Text()).size());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LogSizeTest,
+                         testing::Values(SizeCase{1048576, true}, SizeCase{1048577, false}, SizeCase{4, true}));
+
+TEST_F(LogTest, ReopeningAppendsWithoutASecondByteOrderMark) {
+    ASSERT_TRUE(OpenLog(Path()));
+    CloseLog();
+    ASSERT_TRUE(OpenLog(Path()));
+    CloseLog();
+    std::string bytes = ReadWholeFile(Path());
+    EXPECT_EQ(std::string::npos, bytes.find("\xFF\xFE", 2));
+    EXPECT_EQ(4u, Lines(Text()).size());
+}
+
+TEST_F(LogTest, UnopenableFileLeavesTheLogClosed) {
+    EXPECT_FALSE(OpenLog(folder_.File("no such folder\\kelvara.txt")));
+    EXPECT_FALSE(WriteLog("nothing"));
+}
+
+TEST_F(LogTest, EightThreadsLeaveWholeLines) {
+    ASSERT_TRUE(OpenLog(Path()));
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 8; ++t) {
+        writers.emplace_back([t] {
+            for (int i = 0; i < 1000; ++i) WriteLog("thread " + std::to_string(t) + " line " + std::to_string(i) + " end");
+        });
+    }
+    for (auto& writer : writers) writer.join();
+    CloseLog();
+
+    std::vector<std::string> lines = Lines(Text());
+    ASSERT_EQ(8002u, lines.size());
+    const std::regex whole(R"(\d{4}-\d{2}-\d{2}_\d{2}-\d{2}-\d{2}\|thread [0-7] line \d+ end)");
+    std::vector<int> nextOfThread(8, 0);
+    for (size_t i = 1; i + 1 < lines.size(); ++i) {
+        ASSERT_TRUE(std::regex_match(lines[i], whole)) << lines[i];
+        int thread = lines[i][27] - '0';
+        // Each thread's own lines keep their order.
+        EXPECT_EQ("thread " + std::to_string(thread) + " line " + std::to_string(nextOfThread[thread]++) + " end",
+                  lines[i].substr(20));
+    }
+}
+
+}  // namespace

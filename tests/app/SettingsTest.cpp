@@ -1,0 +1,201 @@
+// The settings object against the real registry of the Wine prefix, each test under an
+// application name of its own that it removes again.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "AppConfig.h"
+#include "AppInfo.h"
+#include "AppMainApp.h"
+#include "TempFolder.h"
+
+namespace {
+
+class SettingsTest : public testing::Test {
+protected:
+    SettingsTest() : app_(UniqueAppName()) {
+        app_.SetRegistryKey(kProfileRegistryKey);
+        app_.InitApplication(GetModuleHandleA(nullptr), "", 0);
+    }
+    ~SettingsTest() override {
+        std::string key = std::string("software\\") + kProfileRegistryKey + "\\" + app_.AppName();
+        RegDeleteTreeA(HKEY_CURRENT_USER, key.c_str());
+    }
+
+    static std::string UniqueAppName() {
+        static int counter = 0;
+        return "TarnwickTest-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++);
+    }
+
+    // Writes a raw registry value of any type, the way another program or an old version could.
+    void PutRaw(const char* section, const char* key, DWORD type, const void* data, DWORD size) {
+        RegKey sectionKey = OpenProfileSection(app_.Profile(), section);
+        ASSERT_TRUE(sectionKey);
+        ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(sectionKey.Get(), key, 0, type, static_cast<const BYTE*>(data), size));
+    }
+
+    TempFolder folder_;
+    CAppMainApp app_;
+};
+
+TEST_F(SettingsTest, EmptyRegistryGivesDefaults) {
+    APPCONFIG config(folder_.Path());
+    config.Load();
+    EXPECT_EQ(folder_.Path(), config.savepath);
+    EXPECT_EQ(3, config.maxthread);
+    EXPECT_EQ(0, config.cattabindex);
+    EXPECT_EQ(0, config.catleftindex);
+    EXPECT_EQ(0, config.catrightindex);
+    EXPECT_EQ(1, config.adFeedEnabled);
+    EXPECT_EQ("", config.languageName);
+    EXPECT_EQ(folder_.File("kelvara.ini"), config.legacyFilePath);
+}
+
+TEST_F(SettingsTest, SaveThenLoadRoundTrips) {
+    CreateDirectoryA(folder_.File("out").c_str(), nullptr);
+    APPCONFIG first(folder_.Path());
+    first.savepath = folder_.File("out\\");
+    first.maxthread = 6;
+    first.cattabindex = 2;
+    first.catleftindex = 4;
+    first.catrightindex = 7;
+    first.Save();
+
+    APPCONFIG second(folder_.Path());
+    second.Load();
+    EXPECT_EQ(folder_.File("out\\"), second.savepath);
+    EXPECT_EQ(6, second.maxthread);
+    EXPECT_EQ(2, second.cattabindex);
+    EXPECT_EQ(4, second.catleftindex);
+    EXPECT_EQ(7, second.catrightindex);
+    EXPECT_EQ(6, app_.GetProfileInt("main", "maxthread", -99));
+}
+
+TEST_F(SettingsTest, NegativeChooserIndexesLoadAndSaveAsZero) {
+    app_.WriteProfileInt("convert", "cattabindex", -1);
+    app_.WriteProfileInt("convert", "catleftindex", -5);
+    app_.WriteProfileInt("convert", "catrightindex", -1);
+    APPCONFIG config(folder_.Path());
+    config.Load();
+    EXPECT_EQ(0, config.cattabindex);
+    EXPECT_EQ(0, config.catleftindex);
+    EXPECT_EQ(0, config.catrightindex);
+
+    config.catleftindex = -3;  // a caller that forgot the rule
+    config.Save();
+    EXPECT_EQ(0, app_.GetProfileInt("convert", "cattabindex", -99));
+    EXPECT_EQ(0, app_.GetProfileInt("convert", "catleftindex", -99));
+    EXPECT_EQ(0, app_.GetProfileInt("convert", "catrightindex", -99));
+}
+
+struct OutputFolderCase {
+    const char* stored;  // relative to the test folder, or absolute when it starts with a drive
+    const char* expected;  // relative to the test folder; "" means the program folder
+};
+
+class OutputFolderTest : public SettingsTest, public testing::WithParamInterface<OutputFolderCase> {};
+
+TEST_P(OutputFolderTest, IsNormalisedOnLoad) {
+    CreateDirectoryA(folder_.File("videos").c_str(), nullptr);
+    CreateDirectoryA(folder_.File("videos\\out").c_str(), nullptr);
+    std::string base = folder_.Path();
+    std::string forward = base;
+    for (char& c : forward) c = c == '\\' ? '/' : c;
+    std::string stored = GetParam().stored;
+    stored = stored.rfind("fwd:", 0) == 0 ? forward + stored.substr(4) : (stored.empty() ? "" : base + stored);
+    app_.WriteProfileString("main", "savepath", stored);
+
+    APPCONFIG config(folder_.Path());
+    config.Load();
+    EXPECT_EQ(base + GetParam().expected, config.savepath);
+    // The stored value is only replaced by the next Save.
+    EXPECT_EQ(stored, app_.GetProfileString("main", "savepath", "?"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OutputFolderTest,
+                         testing::Values(OutputFolderCase{"fwd:videos/out", "videos\\out\\"},
+                                         OutputFolderCase{"fwd:videos/out/", "videos\\out\\"},
+                                         OutputFolderCase{"videos", "videos\\"},
+                                         OutputFolderCase{"videos\\", "videos\\"},
+                                         OutputFolderCase{"missing\\folder", ""},
+                                         OutputFolderCase{"fwd:missing/folder", ""},
+                                         OutputFolderCase{"", ""}));
+
+TEST_F(SettingsTest, OddTypedOrBrokenValuesFallBackToDefaults) {
+    const char text[] = "12";
+    PutRaw("main", "maxthread", REG_SZ, text, sizeof(text));
+    DWORD number = 5;
+    PutRaw("main", "savepath", REG_DWORD, &number, sizeof(number));
+    const unsigned char shortBinary[] = {1, 2};
+    PutRaw("convert", "cattabindex", REG_BINARY, shortBinary, sizeof(shortBinary));
+    PutRaw("convert", "catleftindex", REG_DWORD, shortBinary, sizeof(shortBinary));  // a DWORD of two bytes
+
+    APPCONFIG config(folder_.Path());
+    config.Load();
+    EXPECT_EQ(3, config.maxthread);
+    EXPECT_EQ(folder_.Path(), config.savepath);
+    EXPECT_EQ(0, config.cattabindex);
+    EXPECT_EQ(0, config.catleftindex);
+}
+
+TEST_F(SettingsTest, LegacyIniIsMigratedOnceAndDeleted) {
+    CreateDirectoryA(folder_.File("old").c_str(), nullptr);
+    std::string ini = "[main]\r\nmaxthread=5\r\nsavepath=" + folder_.File("old") +
+                      "\r\n[convert]\r\ncattabindex=2\r\ncatleftindex=-1\r\ncatrightindex=3\r\n";
+    ASSERT_TRUE(WriteTextFile(folder_.File("kelvara.ini"), ini));
+
+    APPCONFIG config(folder_.Path());
+    EXPECT_FALSE(FileExists(folder_.File("kelvara.ini")));
+    EXPECT_EQ(0, config.legacyMode);
+    EXPECT_EQ(5, app_.GetProfileInt("main", "maxthread", -99));
+    EXPECT_EQ(2, app_.GetProfileInt("convert", "cattabindex", -99));
+    EXPECT_EQ(0, app_.GetProfileInt("convert", "catleftindex", -99));
+    EXPECT_EQ(3, app_.GetProfileInt("convert", "catrightindex", -99));
+    EXPECT_EQ(folder_.File("old\\"), app_.GetProfileString("main", "savepath", "?"));
+
+    config.Load();
+    EXPECT_EQ(5, config.maxthread);
+    EXPECT_EQ(folder_.File("old\\"), config.savepath);
+}
+
+TEST_F(SettingsTest, LegacyIniWithOnlySomeKeysKeepsDefaultsForTheRest) {
+    ASSERT_TRUE(WriteTextFile(folder_.File("kelvara.ini"), "[main]\nmaxthread=5\n"));
+    APPCONFIG config(folder_.Path());
+    config.Load();
+    EXPECT_EQ(5, config.maxthread);
+    EXPECT_EQ(folder_.Path(), config.savepath);
+    EXPECT_EQ(0, config.cattabindex);
+}
+
+TEST(AppInfoTest, AddressesComeFromTheSiteUrlSetting) {
+    ProfileLocation profile{kProfileRegistryKey, "Tarnwick"};
+    std::string before = ProfileReadString(profile, "main", "siteurl", "");
+
+    ProfileWriteString(profile, "main", "siteurl", "http://127.0.0.1:8123/");
+    AppInfo info;
+    FillAppInfo(info, "");
+    EXPECT_EQ("2018", info.versionText);
+    EXPECT_EQ("kelvara", info.internalName);
+    EXPECT_EQ("Tarnwick", info.displayName);
+    EXPECT_EQ("http://127.0.0.1:8123/", info.siteUrl);
+    EXPECT_EQ("http://127.0.0.1:8123/", info.homePageUrl);
+    EXPECT_EQ("http://127.0.0.1:8123/help/kelvara.html", info.helpPageUrl);
+    EXPECT_EQ("http://127.0.0.1:8123/update2019/kelvara.xml", info.updateInfoUrl);
+    EXPECT_EQ(info.updateInfoUrl, info.alternateUpdateInfoUrl);
+    EXPECT_EQ(info.helpPageUrl, info.updateInfo.helpUrl);
+    EXPECT_EQ(info.siteUrl, info.updateInfo.homeUrl);
+    EXPECT_EQ(0, info.newVersion);
+
+    ProfileWriteString(profile, "main", "siteurl", "");
+    AppInfo fallback;
+    FillAppInfo(fallback, "");
+    EXPECT_EQ(kDefaultSiteUrl, fallback.siteUrl);
+
+    AppInfo named;
+    FillAppInfo(named, "Other");
+    EXPECT_EQ("Other", named.displayName);
+
+    ProfileWriteString(profile, "main", "siteurl", before);
+}
+
+}  // namespace

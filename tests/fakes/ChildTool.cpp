@@ -1,0 +1,78 @@
+// A small console program that tests start as a child: it writes, sleeps, starts a
+// grandchild or exits the way the first argument asks.
+//   stderr-only TEXT     TEXT to standard error only
+//   pieces N             "piece<i>;" N times, flushed one by one
+//   nul                  "abc\0def", a pause, then "ghi"
+//   sleep MS [CODE]      sleeps, then exits with CODE (0 by default)
+//   touch PATH [MS]      sleeps MS, then creates PATH
+//   grandchild MS        starts "late MS" with its own output handles and exits at once
+//   late MS              sleeps MS, then prints "late done"
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+void Write(HANDLE to, const char* data, DWORD size) {
+    DWORD written = 0;
+    WriteFile(to, data, size, &written, nullptr);
+}
+
+int StartGrandchild(const char* self, const char* ms) {
+    std::string command = std::string("\"") + self + "\" late " + ms;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+        return 2;
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) return 64;
+    std::string mode = argv[1];
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+    if (mode == "stderr-only" && argc > 2) {
+        Write(err, argv[2], static_cast<DWORD>(strlen(argv[2])));
+    } else if (mode == "pieces" && argc > 2) {
+        for (int i = 0, n = atoi(argv[2]); i < n; ++i) {
+            std::string piece = "piece" + std::to_string(i) + ";";
+            Write(i % 2 ? err : out, piece.data(), static_cast<DWORD>(piece.size()));
+            if (i % 50 == 0) Sleep(1);
+        }
+    } else if (mode == "nul") {
+        Write(out, "abc\0def", 7);
+        Sleep(300);
+        Write(out, "ghi", 3);
+    } else if (mode == "sleep" && argc > 2) {
+        Sleep(static_cast<DWORD>(atoi(argv[2])));
+        return argc > 3 ? atoi(argv[3]) : 0;
+    } else if (mode == "touch" && argc > 2) {
+        if (argc > 3) Sleep(static_cast<DWORD>(atoi(argv[3])));
+        FILE* file = fopen(argv[2], "wb");
+        if (!file) return 3;
+        fputs("touched", file);
+        fclose(file);
+    } else if (mode == "grandchild" && argc > 2) {
+        Write(out, "parent;", 7);
+        return StartGrandchild(argv[0], argv[2]);
+    } else if (mode == "late" && argc > 2) {
+        Sleep(static_cast<DWORD>(atoi(argv[2])));
+        Write(out, "late done", 9);
+    } else {
+        return 64;
+    }
+    return 0;
+}
