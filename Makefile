@@ -39,7 +39,7 @@ run: program-x64
 
 bench: build-x64
 	@bash scripts/wine-prefix.sh
-	@if [ -x scripts/bench.sh ]; then bash scripts/bench.sh $(X64); else echo "no benchmarks yet"; fi
+	@bash scripts/bench.sh $(X64)
 
 clean:
 	rm -rf build

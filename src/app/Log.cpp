@@ -7,6 +7,7 @@
 #include <string>
 
 #include "AppInfo.h"
+#include "TextCodec.h"
 #include "UniqueHandle.h"
 
 namespace {
@@ -18,14 +19,6 @@ constexpr LONGLONG kLogSizeLimit = 1048576;
 std::mutex g_logLock;
 UniqueHandle g_logFile;
 
-std::wstring ToUtf16(const std::string& text) {
-    if (text.empty()) return std::wstring();
-    int units = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(units, L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), units);
-    return wide;
-}
-
 bool WriteBytes(const void* data, size_t size) {
     DWORD written = 0;
     return WriteFile(g_logFile.Get(), data, static_cast<DWORD>(size), &written, nullptr) && written == size;
@@ -33,7 +26,7 @@ bool WriteBytes(const void* data, size_t size) {
 
 // One WriteFile per line keeps lines of different writers apart even in the file.
 bool WriteLineLocked(const std::string& line) {
-    std::wstring wide = ToUtf16(line);
+    std::wstring wide = AnsiToWide(line);
     return WriteBytes(wide.data(), wide.size() * sizeof(wchar_t));
 }
 
