@@ -30,7 +30,7 @@ program-x64: build-x64
 	@bash scripts/assemble.sh $(X64) x64 build/program-x64
 
 test: build
-	@bash scripts/wine-prefix.sh
+	@bash scripts/wine-prefix.sh --fresh-server
 	cd $(X64) && ../../scripts/with-display.sh ctest --output-on-failure -j $(JOBS) --timeout 600
 
 run: program-x64

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Makes the project's Wine prefix ready and gives the next run a fresh wineserver, which
-# takes the locale (and so the code page 936) of the process that starts it.
+# Makes the project's Wine prefix ready. With --fresh-server it also stops the prefix's
+# wineserver, so that the next Wine process starts one with our locale (a wineserver keeps
+# the locale, and so the code page 936, of the process that started it).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX="${WINEPREFIX:-$root/build/wineprefix}"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$(dirname "$WINEPREFIX")"
-wineserver -k 2>/dev/null || true
-wineserver -w 2>/dev/null || true
+if [ "${1:-}" = "--fresh-server" ]; then
+    wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true
+fi
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "wine: creating the prefix $WINEPREFIX"
     env LC_ALL=zh_CN.UTF-8 /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
