@@ -1,0 +1,135 @@
+// The interpreter state, its host lock, the four globals the host installs and the reporting
+// of script errors to the log and the status line.
+#include "ScriptHost.h"
+
+#include <objbase.h>
+#include <windows.h>
+
+#include "AppInfo.h"
+#include "Log.h"
+#include "LuaApi.h"
+#include "MainWindowLink.h"
+#include "StarLibrary.h"
+#include "WindowMessages.h"
+
+namespace {
+
+// Only ever touched under the host lock. Never closed at exit: a worker may still be inside.
+lua_State* g_state = nullptr;
+
+void ShowScriptMessage(const std::string& text) {
+    WriteLog(text);
+    SendToMainWindow(UM_SET_STATUS, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+// The text of the error value on top of the stack, popped; values that are neither strings
+// nor numbers give an empty text.
+std::string PopErrorText(lua_State* state) {
+    const char* text = lua_tostring(state, -1);
+    std::string message = text ? text : "";
+    lua_pop(state, 1);
+    return message;
+}
+
+// msgprint and print: every argument through the global tostring, joined with tabs.
+int MessagePrint(lua_State* state) {
+    int count = lua_gettop(state);
+    lua_getglobal(state, "tostring");
+    std::string text;
+    for (int i = 1; i <= count; ++i) {
+        lua_pushvalue(state, -1);
+        lua_pushvalue(state, i);
+        lua_call(state, 1, 1);
+        const char* part = lua_tostring(state, -1);
+        if (part == nullptr) return luaL_error(state, "'tostring' must return a string to 'msgbox'");
+        if (i > 1) text += '\t';
+        text += part;
+        lua_pop(state, 1);
+    }
+    ShowScriptMessage(text);
+    return 0;
+}
+
+int GetVersion(lua_State* state) {
+    lua_pushnumber(state, kVersionCode);
+    lua_pushstring(state, kVersionText);
+    return 2;
+}
+
+// The class of the system's user-interface language: 2 Simplified Chinese, 3 Traditional
+// Chinese, 1 anything else.
+int GetLanguageId(lua_State* state) {
+    switch (GetUserDefaultUILanguage()) {
+        case 2052:
+        case 4100:
+            lua_pushnumber(state, 2);
+            break;
+        case 1028:
+        case 3076:
+        case 5124:
+            lua_pushnumber(state, 3);
+            break;
+        default:
+            lua_pushnumber(state, 1);
+            break;
+    }
+    return 1;
+}
+
+}  // namespace
+
+std::mutex& ScriptHostLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+bool LoadScriptFile(const char* path) {
+    std::lock_guard<std::mutex> guard(ScriptHostLock());
+    if (g_state) {
+        lua_close(g_state);
+        g_state = nullptr;
+    }
+    g_state = luaL_newstate();
+    if (g_state == nullptr) return false;
+    lua_State* state = g_state;
+    luaL_openlibs(state);
+    // Several star functions use COM-based system services on this thread.
+    CoInitialize(nullptr);
+    RegisterStarLibrary(state);
+    lua_pop(state, 1);
+    lua_register(state, "msgprint", MessagePrint);
+    lua_register(state, "print", MessagePrint);
+    lua_register(state, "getver", GetVersion);
+    lua_register(state, "getlangid", GetLanguageId);
+    if (path == nullptr) return true;
+
+    if (luaL_loadfile(state, path) == 0 && lua_pcall(state, 0, LUA_MULTRET, 0) == 0) {
+        lua_settop(state, 0);
+        return true;
+    }
+    ShowScriptMessage("脚本错误：" + PopErrorText(state));
+    return false;
+}
+
+bool CallScriptFunction(const char* name, const std::vector<std::string>& arguments, std::string& result) {
+    result.clear();
+    std::lock_guard<std::mutex> guard(ScriptHostLock());
+    lua_State* state = g_state;
+    if (state == nullptr || name == nullptr) return false;
+
+    lua_getglobal(state, name);
+    for (const std::string& argument : arguments) lua_pushstring(state, argument.c_str());
+    if (lua_pcall(state, static_cast<int>(arguments.size()), 1, 0) != 0) {
+        ShowScriptMessage(PopErrorText(state));
+        return false;
+    }
+    const char* text = lua_tostring(state, -1);
+    if (text) result = text;
+    lua_pop(state, 1);
+    return true;
+}
+
+int ScriptStackDepth() {
+    std::lock_guard<std::mutex> guard(ScriptHostLock());
+    return g_state ? lua_gettop(g_state) : -1;
+}

@@ -1,0 +1,16 @@
+#include "ScriptTestSupport.h"
+
+#include "ScriptHost.h"
+
+std::string WriteScript(const TempFolder& folder, const std::string& name, const std::string& code) {
+    std::string path = folder.File(name);
+    WriteTextFile(path, code);
+    return path;
+}
+
+std::string EvalInHost(const std::string& code) {
+    TempFolder folder;
+    std::string path = WriteScript(folder, "eval.lua", code);
+    std::string result;
+    return CallScriptFunction("dofile", {path}, result) ? result : "<failed>";
+}

@@ -1,0 +1,14 @@
+// Helpers shared by the script suites: scripts written into a test's own folder, and a way
+// to evaluate a chunk inside whatever state the host holds (through the global dofile, so
+// the chunk runs under the host lock like any script call).
+#pragma once
+#include <string>
+
+#include "TempFolder.h"
+
+// Writes the script as `name` into the folder and returns its path.
+std::string WriteScript(const TempFolder& folder, const std::string& name, const std::string& code);
+
+// Runs the chunk in the host's current state and returns its first result as text;
+// "<failed>" when the call failed.
+std::string EvalInHost(const std::string& code);
