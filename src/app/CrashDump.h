@@ -1,5 +1,23 @@
-// Crash handling: the first thing start-up installs, so that a failure anywhere leaves a
-// minidump beside the program.
+// Crash handling: the first thing start-up installs, so that a failure anywhere, on any
+// thread, leaves a minidump named after the local time beside the program and ends the
+// process without the system's error dialog.
 #pragma once
+#include <windows.h>
 
+// Raised for an invalid argument caught by the run-time library, carrying the text
+// "invalid_parameter" as its first argument.
+inline constexpr DWORD kInvalidParameterException = 0xC0000417;
+// Raised when a C++ exception is caught by nobody (or a noexcept function throws), carrying
+// the text "unexpected_function" as its first argument.
+inline constexpr DWORD kUnexpectedCppException = 0xE0000001;
+
+// Sets the dump type, routes the run time's invalid-parameter and terminate events into
+// structured exceptions and installs CrashFilter as the process's unhandled-exception filter.
 void InstallCrashHandlers();
+
+// Writes the dump and tells the system to end the process without its own error dialog.
+LONG WINAPI CrashFilter(EXCEPTION_POINTERS* pointers);
+
+// Writes programFolder + FormatTimestamp() + ".dmp". Returns HRESULT_FROM_WIN32 of the error
+// when the file cannot be created, otherwise the result of the dump writer (non-zero is success).
+int WriteCrashDump(EXCEPTION_POINTERS* pointers);
