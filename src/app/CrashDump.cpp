@@ -1,5 +1,7 @@
 #include "CrashDump.h"
 
+#include <windows.h>
+// dbghelp.h needs windows.h first.
 #include <dbghelp.h>
 #include <stdlib.h>
 

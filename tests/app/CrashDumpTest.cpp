@@ -1,9 +1,10 @@
 // Crash dumps from real crashing processes: a copy of the crasher runs as a child in a test
 // folder (its program folder), fails as told, and must leave a dump named by the local time
 // there and end with the failure's code instead of waiting on an error dialog.
+#include <windows.h>
+// dbghelp.h needs windows.h first.
 #include <dbghelp.h>
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <cstring>
 #include <ctime>
