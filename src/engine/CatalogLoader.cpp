@@ -1,0 +1,30 @@
+// The CatalogLoader thread; see CatalogLoader.h.
+#include "CatalogLoader.h"
+
+#include "AppConfig.h"
+#include "Catalog.h"
+
+UINT TypeSelectMessage() {
+    static const UINT message = RegisterWindowMessageA("Tarnwick.typeselect");
+    return message;
+}
+
+DWORD CatalogLoader(HWND window) {
+    CategoryList categories;
+    PresetList presets;
+    LoadCatalog(categories, presets);
+
+    const APPCONFIG* config = GetAppConfig();
+    EncParamInfo record;
+    FindPreset(presets, config->catrightindex, record);
+    record.tabIndex = config->cattabindex;
+    FindCategoryTitle(categories, config->catleftindex, record.categoryTitle);
+
+    // Blocking: the window has copied what it keeps before the record goes away.
+    SendMessageA(window, TypeSelectMessage(), reinterpret_cast<WPARAM>(record.categoryTitle.c_str()),
+                 reinterpret_cast<LPARAM>(&record));
+    FreeCatalog(categories, presets);
+    return 0;
+}
+
+std::thread StartCatalogLoader(HWND window) { return std::thread(CatalogLoader, window); }

@@ -1,0 +1,24 @@
+// The start-up thread that rebuilds the preset saved in the settings and hands it to the
+// main window as the "typeselect" notification.
+#pragma once
+#include <windows.h>
+
+#include <thread>
+
+struct EncParamInfo;
+
+// The "typeselect" notification as a window message (registered, so it never collides with
+// the UM_ numbers): wParam the address of the record's categoryTitle text (const char*),
+// lParam the EncParamInfo record. Sent with the blocking send; the record stays the
+// sender's and is valid only while the window handles it. The receiver copies what it keeps
+// (the main window: CopyPreset into currentPreset).
+UINT TypeSelectMessage();
+// What the receiver calls with the message's lParam.
+inline const EncParamInfo* TypeSelectRecord(LPARAM lParam) { return reinterpret_cast<const EncParamInfo*>(lParam); }
+
+// Thread entry: reads the catalogue, builds the record from the settings cattabindex,
+// catleftindex and catrightindex, delivers it to window synchronously and frees everything.
+// Returns 0.
+DWORD CatalogLoader(HWND window);
+// Starts CatalogLoader on a thread of its own; the caller owns (joins) it.
+std::thread StartCatalogLoader(HWND window);

@@ -1,0 +1,19 @@
+// The conversion run: a coordinator announces the run, loads data\param.lua
+// afresh, starts maxthread workers and waits for them; each worker claims the next row of the
+// list under the item list lock and converts its item, until no row is left.
+#pragma once
+#include <windows.h>
+
+#include <thread>
+
+// Thread entry of a run. Sends the status text "正在转换，请稍等……" (wParam 1) to the main
+// window, UM_CONVERT_BEGIN (-1, 0) to window (whose handler resets the next-row counter),
+// loads the script, runs maxthread ConvertWorkers (none for 0 or less), joins them in the
+// order of starting and sends UM_CONVERT_END (-1, 0) to window. Returns 0.
+DWORD ConvertCoordinator(HWND window);
+// Thread entry of a worker: claims rows and converts their items until the next-row counter
+// is not below the number of rows. Returns 0.
+DWORD ConvertWorker(HWND window);
+// Starts ConvertCoordinator on a thread of its own; the caller (the main window) owns it and
+// joins it after the run's UM_CONVERT_END.
+std::thread StartConvertRun(HWND window);

@@ -1,0 +1,20 @@
+// File system access for the engine through extended-length UTF-16 paths ("\\?\" form), so
+// that names with any ANSI characters and paths longer than MAX_PATH work the same.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// The "\\?\" (or "\\?\UNC\") form of an ANSI path, made absolute first.
+std::wstring ExtendedLengthPath(const std::string& path);
+
+// INVALID_FILE_ATTRIBUTES when the path does not exist.
+unsigned long GetPathAttributes(const std::string& path);
+bool IsExistingFolder(const std::string& path);
+// Opened for reading with read and write sharing, as an existing file; 0 when it cannot be.
+uint64_t ReadFileSize(const std::string& path, bool* opened = nullptr);
+bool DeleteFilePath(const std::string& path);
+// Case-insensitive comparison of the two absolute paths, the way the file system compares
+// names (ordinal, ignoring case).
+bool SamePath(const std::string& a, const std::string& b);
+// A key equal for two paths exactly when SamePath holds.
+std::wstring PathKey(const std::string& path);

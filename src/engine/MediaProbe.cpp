@@ -1,0 +1,111 @@
+// The media loader and the report parsers; see MediaProbe.h.
+#include "MediaProbe.h"
+
+#include <windows.h>
+
+#include <objbase.h>
+
+#include "FileSystem.h"
+#include "MainWindowLink.h"
+#include "MediaItem.h"
+#include "ProcessRunner.h"
+#include "TextCodec.h"
+#include "UniqueHandle.h"
+#include "WindowMessages.h"
+
+namespace {
+
+constexpr char kDefaultDuration[] = "00:00:10";
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+std::string Trim(const std::string& text) {
+    const char* kWhite = " \t\r\n\v\f";
+    size_t first = text.find_first_not_of(kWhite);
+    if (first == std::string::npos) return std::string();
+    return text.substr(first, text.find_last_not_of(kWhite) - first + 1);
+}
+
+// A system-drawn "PRE" name turned into the picture's ".jpg" name. The ".jpg" file is
+// created empty right away (exclusively), so that no later draw can derive the same name
+// while this item holds it; the ".tmp" file the draw made is removed again. Only the
+// picture file stays, and it goes with the item.
+std::string DrawPictureName() {
+    char folder[MAX_PATH + 1] = {};
+    GetTempPathA(MAX_PATH, folder);
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        char drawn[MAX_PATH + 1] = {};
+        if (!GetTempFileNameA(folder, "PRE", 0, drawn)) return std::string();
+        std::string picture = ReplaceAll(drawn, ".tmp", ".jpg");
+        if (picture == drawn) return picture;  // no ".tmp": the drawn file itself is the picture
+        UniqueHandle reserved(CreateFileW(ExtendedLengthPath(picture).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+        DWORD error = reserved ? ERROR_SUCCESS : GetLastError();
+        DeleteFilePath(drawn);
+        // Taken by another item's picture: draw again. Any other failure (say a ".tmp" in
+        // the folder's name) keeps the derived name.
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return picture;
+    }
+    return std::string();
+}
+
+}  // namespace
+
+std::string ProbeMedia(const std::string& path) {
+    return RunProcessCapture("\"" + GetFfmpegPath() + "\" -i \"" + path + "\"");
+}
+
+std::string ParseDuration(const std::string& report) {
+    size_t at = report.find("Duration: ");
+    if (at == std::string::npos) return kDefaultDuration;
+    return report.substr(at + 10, 8);
+}
+
+std::string ParseVideoResolution(const std::string& report) {
+    size_t at = report.find("Video: ");
+    if (at == std::string::npos) return std::string();
+    size_t start = at + 7;
+    size_t lineEnd = report.find('\n', start);
+    if (lineEnd == std::string::npos) return std::string();
+    std::string line = report.substr(start, lineEnd - start);
+    size_t lastX = line.rfind('x');
+    if (lastX == std::string::npos) return std::string();
+    size_t comma = line.find(',', lastX);
+    if (comma == std::string::npos) return std::string();
+    line.resize(comma);
+    size_t lastComma = line.rfind(',');
+    if (lastComma == std::string::npos) return std::string();
+    std::string size = Trim(line.substr(lastComma + 1));
+    size_t blank = size.find(' ');
+    if (!size.empty() && blank != std::string::npos) size.resize(blank);
+    return size;
+}
+
+std::string GrabThumbnail(const std::string& path) {
+    std::string picture = DrawPictureName();
+    RunProcessWait("\"" + GetFfmpegPath() + "\" -i \"" + path + "\" -ss 0 -y -f image2 \"" + picture + "\"", SW_HIDE,
+                   INFINITE);
+    return picture;
+}
+
+unsigned long MediaLoader(MediaItem* item) {
+    if (!item) return 0;
+    HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    std::string report = ProbeMedia(item->filePath);
+    item->duration = ParseDuration(report);
+    item->videoSize = ParseVideoResolution(report);
+    item->thumbPath = GrabThumbnail(item->filePath);
+    SendToMainWindow(UM_ITEM_PROBED, 0, reinterpret_cast<LPARAM>(item));
+    item->probeDone = true;
+    if (SUCCEEDED(com)) CoUninitialize();
+    return 0;
+}
+
+void StartMediaLoader(MediaItem* item) {
+    if (item && !item->loader.joinable()) item->loader = std::thread(MediaLoader, item);
+}

@@ -1,0 +1,91 @@
+// Path and size texts; see PathText.h.
+#include "PathText.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "FileSystem.h"
+
+namespace {
+
+// Length of the character that starts at text[i]: 2 for a lead byte followed by a trail
+// byte in the thread's ANSI code page, else 1.
+size_t CharLength(const std::string& text, size_t i) {
+    return IsDBCSLeadByteEx(CP_THREAD_ACP, static_cast<BYTE>(text[i])) && i + 1 < text.size() ? 2 : 1;
+}
+
+std::string SlashesToBackslashes(std::string text) {
+    for (size_t i = 0; i < text.size(); i += CharLength(text, i)) {
+        if (text[i] == '/') text[i] = '\\';
+    }
+    return text;
+}
+
+// True when the last character (not merely the last byte) is a backslash.
+bool EndsWithBackslash(const std::string& text) {
+    size_t last = std::string::npos;
+    for (size_t i = 0; i < text.size(); i += CharLength(text, i)) last = i;
+    return last != std::string::npos && text[last] == '\\';
+}
+
+}  // namespace
+
+size_t LastCharIndex(const std::string& text, char wanted) {
+    size_t found = std::string::npos;
+    for (size_t i = 0; i < text.size(); i += CharLength(text, i)) {
+        if (text[i] == wanted) found = i;
+    }
+    return found;
+}
+
+std::string GetFileNamePart(const std::string& path) {
+    std::string text = SlashesToBackslashes(path);
+    size_t slash = LastCharIndex(text, '\\');
+    return slash == std::string::npos ? text : text.substr(slash + 1);
+}
+
+std::string GetFileExt(const std::string& name) {
+    size_t dot = LastCharIndex(name, '.');
+    return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+
+std::string AddTrailingBackslash(const std::string& path) {
+    if (path.size() < 2) return path;
+    std::string text = SlashesToBackslashes(path);
+    if (!EndsWithBackslash(text)) text += '\\';
+    return text;
+}
+
+std::string GetFileTitle(const std::string& path) {
+    std::string text = SlashesToBackslashes(path);
+    size_t slash = LastCharIndex(text, '\\');
+    if (slash == std::string::npos) return path;
+    std::string last = text.substr(slash + 1);
+    if (IsExistingFolder(text)) return last;
+    size_t dot = LastCharIndex(last, '.');
+    return dot == std::string::npos ? last : last.substr(0, dot);
+}
+
+std::string FormatFileSize(uint64_t size) {
+    char text[64] = {};
+    if (size >= 1073741824ull) {
+        std::snprintf(text, sizeof(text), "%.2f GB", static_cast<double>(size) / 1073741824.0);
+    } else if (size >= 1048576ull) {
+        std::snprintf(text, sizeof(text), "%.2f MB", static_cast<double>(size) / 1048576.0);
+    } else if (size >= 1024ull) {
+        std::snprintf(text, sizeof(text), "%.2f KB", static_cast<double>(size) / 1024.0);
+    } else {
+        std::snprintf(text, sizeof(text), "%d byte", static_cast<int>(size));
+    }
+    return text;
+}
+
+std::string UpperAscii(const std::string& text) {
+    std::string upper = text;
+    for (size_t i = 0; i < upper.size(); i += CharLength(upper, i)) {
+        if (upper[i] >= 'a' && upper[i] <= 'z') upper[i] = static_cast<char>(upper[i] - 'a' + 'A');
+    }
+    return upper;
+}

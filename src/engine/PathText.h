@@ -1,0 +1,26 @@
+// Path and size texts of the engine (Parts 2.2 and 2.5). Texts are the program's ANSI
+// (GBK) byte strings: every scan steps over double-byte characters whole, so a trail byte
+// that happens to be 0x5C is never taken for a backslash.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// "/" to backslash; the text after the last backslash (empty when the path ends with one,
+// the whole text when it has none).
+std::string GetFileNamePart(const std::string& path);
+// The text after the last "."; empty when there is no ".".
+std::string GetFileExt(const std::string& name);
+// Texts shorter than 2 characters are returned unchanged; otherwise "/" becomes a backslash
+// and a backslash is appended unless the text ends with one.
+std::string AddTrailingBackslash(const std::string& path);
+// The file name of a path without its extension; a path naming an existing folder keeps its
+// last component whole, and so does a component without ".".
+std::string GetFileTitle(const std::string& path);
+// "%.2f GB", "%.2f MB", "%.2f KB" or "%d byte".
+std::string FormatFileSize(uint64_t size);
+// ASCII letters upper-cased; double-byte characters unchanged.
+std::string UpperAscii(const std::string& text);
+
+// Byte offset of the last character equal to wanted (a single-byte character, never the
+// trail byte of a double-byte one), or npos.
+size_t LastCharIndex(const std::string& text, char wanted);

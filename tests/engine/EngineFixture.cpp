@@ -1,0 +1,94 @@
+// The shared engine test fixture; see EngineFixture.h.
+#include "EngineFixture.h"
+
+#include <windows.h>
+#include <winioctl.h>
+
+#include "AppConfig.h"
+#include "Catalog.h"
+#include "ConvertScheduler.h"
+#include "FileSystem.h"
+#include "Import.h"
+#include "ItemList.h"
+#include "Log.h"
+#include "TextCodec.h"
+
+bool LinkOrCopy(const std::string& from, const std::string& to) {
+    return CreateHardLinkA(to.c_str(), from.c_str(), nullptr) || CopyFileA(from.c_str(), to.c_str(), FALSE);
+}
+
+bool MakeFileOfSize(const std::string& path, unsigned long long size) {
+    HANDLE file = CreateFileW(ExtendedLengthPath(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD returned = 0;
+    if (size > (1ull << 20)) DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr);
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(size);
+    bool ok = SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    CloseHandle(file);
+    return ok;
+}
+
+bool MakeFolder(const std::string& path) { return CreateDirectoryW(ExtendedLengthPath(path).c_str(), nullptr) != 0; }
+
+bool WriteDirectives(const std::string& source, const std::string& lines) {
+    return WriteTextFile(source + ".fake", lines);
+}
+
+EngineFixture::EngineFixture(Tool tool, SinkWindow::Options options) {
+    APPCONFIG* config = GetAppConfig();
+    savedProgramFolder_ = config->programFolder;
+    savedSavepath_ = config->savepath;
+    savedMaxthread_ = config->maxthread;
+    config->programFolder = program_.Path();
+    config->savepath = output_.Path();
+    CreateDirectoryA(program_.File("data").c_str(), nullptr);
+    if (tool != Tool::kMissing) {
+        const char* binary = tool == Tool::kFake ? "fakeffmpeg.exe" : "ffmpeg.exe";
+        EXPECT_TRUE(LinkOrCopy(TestBinaryFolder() + binary, program_.File("ffmpeg.exe"))) << binary;
+    }
+    logPath_ = program_.File("kelvara.txt");
+    OpenLog(logPath_);
+    currentPreset = EncParamInfo();
+    sink_ = std::make_unique<SinkWindow>(options);
+}
+
+EngineFixture::~EngineFixture() {
+    ResetItemList(*sink_);
+    sink_.reset();
+    CloseLog();
+    currentPreset = EncParamInfo();
+    APPCONFIG* config = GetAppConfig();
+    config->programFolder = savedProgramFolder_;
+    config->savepath = savedSavepath_;
+    config->maxthread = savedMaxthread_;
+}
+
+void EngineFixture::WriteParamScript(const std::string& lua) {
+    ASSERT_TRUE(WriteTextFile(program_.File("data\\param.lua"), lua));
+}
+
+std::vector<std::string> EngineFixture::LogLines() const {
+    std::string bytes = ReadWholeFile(logPath_);
+    if (bytes.size() >= 2) bytes.erase(0, 2);
+    std::wstring wide(bytes.size() / 2, L'\0');
+    memcpy(&wide[0], bytes.data(), wide.size() * 2);
+    std::string text = WideToAnsi(wide);
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        std::string line = text.substr(start, end - start);
+        size_t bar = line.find('|');
+        lines.push_back(bar == std::string::npos ? line : line.substr(bar + 1));
+    }
+    if (!lines.empty()) lines.erase(lines.begin());  // the start line
+    return lines;
+}
+
+void EngineFixture::Import(const std::vector<std::string>& paths) { StartImport(paths).join(); }
+
+void EngineFixture::RunConversion(int maxthread) {
+    GetAppConfig()->maxthread = maxthread;
+    StartConvertRun(sink_->Handle()).join();
+}

@@ -1,0 +1,47 @@
+// What most engine tests stand on: a program folder of their own (ffmpeg.exe there is the
+// fake tool or the real one, data\param.lua what the test writes), an output folder, an open
+// log, a sink window as the main window, an empty item list and an empty current preset.
+// The settings object's programFolder, savepath and maxthread are put back afterwards.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SinkWindow.h"
+#include "TempFolder.h"
+
+enum class Tool { kFake, kReal, kMissing };
+
+class EngineFixture : public testing::Test {
+protected:
+    explicit EngineFixture(Tool tool = Tool::kFake, SinkWindow::Options options = SinkWindow::Options());
+    ~EngineFixture() override;
+
+    // data\param.lua of the program folder.
+    void WriteParamScript(const std::string& lua);
+    // The log's lines after its start line, as ANSI texts.
+    std::vector<std::string> LogLines() const;
+    // Imports on a thread of its own and waits for it.
+    void Import(const std::vector<std::string>& paths);
+    // Runs one conversion run through the coordinator and waits for it.
+    void RunConversion(int maxthread);
+
+    TempFolder program_;  // with ffmpeg.exe, data\ and the log
+    TempFolder output_;
+    std::string logPath_;
+    std::unique_ptr<SinkWindow> sink_;
+
+private:
+    std::string savedProgramFolder_, savedSavepath_;
+    int savedMaxthread_ = 3;
+};
+
+// Copies (or hard-links) a file; false when neither works.
+bool LinkOrCopy(const std::string& from, const std::string& to);
+// A file of the given size; sparse when large, so that a 5 GB file costs nothing.
+bool MakeFileOfSize(const std::string& path, unsigned long long size);
+bool MakeFolder(const std::string& path);
+// The directives file of the fake tool beside a source (see tests/fakes/FakeFfmpeg.cpp).
+bool WriteDirectives(const std::string& source, const std::string& lines);

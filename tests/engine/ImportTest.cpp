@@ -1,0 +1,195 @@
+// The import thread against the sink window: duplicates, folders, sizes, names.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+
+#include "EngineFixture.h"
+#include "FileSystem.h"
+#include "Import.h"
+#include "ItemList.h"
+#include "PathText.h"
+#include "WindowMessages.h"
+
+namespace {
+
+class ImportTest : public EngineFixture {
+protected:
+    std::string MakeFile(const std::string& path, unsigned long long size = 10) {
+        EXPECT_TRUE(MakeFileOfSize(path, size)) << path;
+        return path;
+    }
+    // The items added by the imports so farFile, in the order the window got them.
+    std::vector<MediaItem*> Added() const {
+        std::vector<MediaItem*> items;
+        for (const SinkRecord& record : sink_->Records(UM_ITEM_ADDED)) items.push_back(record.item);
+        return items;
+    }
+    std::vector<int> ImportCounts() const {
+        std::vector<int> counts;
+        for (const SinkRecord& record : sink_->Records(UM_IMPORT_END)) counts.push_back(record.importCounter);
+        return counts;
+    }
+    TempFolder source_;
+};
+
+TEST_F(ImportTest, SameFileTwiceAddsNothingTheSecondTime) {
+    std::string file = MakeFile(source_.File("clip.mp4"), 2048);
+    Import({file});
+    Import({file});
+    ASSERT_EQ(1u, Added().size());
+    EXPECT_EQ(file, Added()[0]->filePath);
+    EXPECT_EQ("clip.mp4", Added()[0]->fileName);
+    EXPECT_EQ(2048u, Added()[0]->fileSize);
+    EXPECT_EQ((std::vector<int>{1, 0}), ImportCounts());
+    // Each import is bracketed by its begin and end.
+    std::vector<UINT> order;
+    for (const SinkRecord& record : sink_->Records()) order.push_back(record.message);
+    EXPECT_EQ((std::vector<UINT>{UM_IMPORT_BEGIN, UM_ITEM_ADDED, UM_IMPORT_END, UM_IMPORT_BEGIN, UM_IMPORT_END}), order);
+}
+
+TEST_F(ImportTest, FolderTwiceAddsEveryFileTwice) {
+    MakeFile(source_.File("a.mp4"));
+    MakeFile(source_.File("b.avi"));
+    std::string folder = source_.Path().substr(0, source_.Path().size() - 1);  // without the backslash
+    Import({folder});
+    Import({source_.Path()});
+    EXPECT_EQ(4u, Added().size());
+    EXPECT_EQ((std::vector<int>{2, 2}), ImportCounts());
+    std::multiset<std::string> paths;
+    for (MediaItem* item : Added()) paths.insert(item->filePath);
+    EXPECT_EQ(2u, paths.count(source_.File("a.mp4")));
+    EXPECT_EQ(2u, paths.count(source_.File("b.avi")));
+    // Status texts count the files found by each folder call.
+    std::vector<std::string> texts;
+    for (const SinkRecord& record : sink_->Records(UM_SET_STATUS)) {
+        EXPECT_EQ(1u, record.wParam);
+        texts.push_back(record.text);
+    }
+    EXPECT_EQ((std::vector<std::string>{"已找到 1 个文件", "已找到 2 个文件", "已找到 1 个文件", "已找到 2 个文件"}), texts);
+}
+
+TEST_F(ImportTest, NamesWithoutADotAreSkippedAndAnyTypeIsAdded) {
+    MakeFile(source_.File("README"));
+    MakeFile(source_.File("a.txt"));
+    std::string hidden = MakeFile(source_.File("hidden.dat"));
+    SetFileAttributesA(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    Import({source_.Path()});
+    std::set<std::string> names;
+    for (MediaItem* item : Added()) names.insert(item->fileName);
+    EXPECT_EQ((std::set<std::string>{"a.txt", "hidden.dat"}), names);
+    SetFileAttributesA(hidden.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(ImportTest, APathDifferingOnlyInCaseIsANewItem) {
+    std::string file = MakeFile(source_.File("Clip.mp4"));
+    std::string other = source_.File("CLIP.MP4");
+    Import({file});
+    Import({other});
+    ASSERT_EQ(2u, Added().size());
+    EXPECT_EQ(other, Added()[1]->filePath);
+    EXPECT_EQ("CLIP.MP4", Added()[1]->fileName);
+}
+
+TEST_F(ImportTest, MissingPathsAreSkippedSilently) {
+    Import({source_.File("nothing.mp4"), source_.File("no-folder\\")});
+    EXPECT_TRUE(Added().empty());
+    EXPECT_EQ(2u, sink_->Records().size());  // begin and end only
+    Import({});
+    EXPECT_EQ((std::vector<int>{0, 0}), ImportCounts());
+}
+
+TEST_F(ImportTest, SizesFromTheFileAndFromTheFolderSearch) {
+    const std::vector<std::pair<unsigned long long, std::string>> table = {
+        {1023, "1023 byte"}, {1024, "1.00 KB"}, {1536, "1.50 KB"},
+        {3221225472ull, "3.00 GB"}, {5368709120ull, "5.00 GB"}, {0, "0 byte"},
+    };
+    std::vector<std::string> files;
+    for (size_t i = 0; i < table.size(); ++i) files.push_back(MakeFile(source_.File("f" + std::to_string(i) + ".bin"), table[i].first));
+    Import(files);                 // sizes read through the extended-length path
+    Import({source_.Path()});      // sizes from the search entries
+    std::vector<MediaItem*> added = Added();
+    ASSERT_EQ(2 * table.size(), added.size());
+    for (size_t i = 0; i < table.size(); ++i) {
+        EXPECT_EQ(table[i].first, added[i]->fileSize) << i;
+        EXPECT_EQ(table[i].second, FormatFileSize(added[i]->fileSize)) << i;
+    }
+    for (size_t i = table.size(); i < added.size(); ++i) {
+        size_t index = std::stoul(added[i]->fileName.substr(1));
+        EXPECT_EQ(table[index].first, added[i]->fileSize) << added[i]->fileName;
+    }
+}
+
+TEST_F(ImportTest, FileOpenElsewhereStillHasItsSize) {
+    std::string file = MakeFile(source_.File("busy.mp4"), 4096);
+    HANDLE writer = CreateFileA(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                0, nullptr);
+    Import({file});
+    CloseHandle(writer);
+    ASSERT_EQ(1u, Added().size());
+    EXPECT_EQ(4096u, Added()[0]->fileSize);
+}
+
+TEST_F(ImportTest, ChineseNamesBlanksAndLongPaths) {
+    // "乗" ends in the byte 0x5C: the folder walk must not take it for a separator.
+    std::string chinese = source_.File("视频 文件 乗");
+    ASSERT_TRUE(MakeFolder(chinese));
+    std::string clip = MakeFile(chinese + "\\我的 片子 乗.mp4", 1536);
+
+    std::string deep = source_.Path() + "long";
+    ASSERT_TRUE(MakeFolder(deep));
+    while (deep.size() < 300) {
+        deep += "\\" + std::string(60, 'd') + " 文件夹";
+        ASSERT_TRUE(MakeFolder(deep)) << deep.size();
+    }
+    std::string farFile = MakeFile(deep + "\\深处 的 文件.mkv", 1024);
+    ASSERT_GT(farFile.size(), 260u);
+
+    // Given directly: the existence check and the size work past MAX_PATH.
+    Import({farFile, clip});
+    std::vector<MediaItem*> added = Added();
+    ASSERT_EQ(2u, added.size());
+    EXPECT_EQ(farFile, added[0]->filePath);
+    EXPECT_EQ("深处 的 文件.mkv", added[0]->fileName);
+    EXPECT_EQ(1024u, added[0]->fileSize);
+    EXPECT_EQ("我的 片子 乗.mp4", added[1]->fileName);
+    EXPECT_EQ(1536u, added[1]->fileSize);
+
+    // Found by the folder walk (folder contents are not compared with the items).
+    Import({source_.Path()});
+    added = Added();
+    ASSERT_EQ(4u, added.size());
+    std::set<std::string> paths{added[2]->filePath, added[3]->filePath};
+    EXPECT_EQ((std::set<std::string>{clip, farFile}), paths);
+    for (MediaItem* item : added) EXPECT_EQ(GetFileNamePart(item->filePath), item->fileName);
+}
+
+TEST_F(ImportTest, DeepNestingHasNoLimitAndRowsFollowTheItems) {
+    std::string folder = source_.Path() + "n0";
+    ASSERT_TRUE(MakeFolder(folder));
+    for (int depth = 1; depth <= 40; ++depth) {
+        folder += "\\n" + std::to_string(depth);
+        ASSERT_TRUE(MakeFolder(folder));
+    }
+    MakeFile(folder + "\\bottom.wav");
+    Import({source_.Path() + "n0"});
+    ASSERT_EQ(1u, Added().size());
+    EXPECT_EQ("bottom.wav", Added()[0]->fileName);
+    ItemList& list = GetItemList();
+    std::lock_guard<std::mutex> guard(list.lock);
+    ASSERT_EQ(1u, list.rows.size());
+    EXPECT_EQ(Added()[0], list.rows[0]);
+    EXPECT_EQ("WAV", list.rows[0]->srcType);
+}
+
+TEST_F(ImportTest, TwoImportsAtOnceAddAFileOnce) {
+    std::string file = MakeFile(source_.File("race.mp4"));
+    std::vector<std::thread> imports;
+    for (int i = 0; i < 4; ++i) imports.push_back(StartImport({file}));
+    for (auto& import : imports) import.join();
+    EXPECT_EQ(1u, Added().size());
+}
+
+}  // namespace

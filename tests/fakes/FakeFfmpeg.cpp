@@ -1,0 +1,148 @@
+// A stand-in for ffmpeg.exe that honours the tool's three command lines:
+//   probe       "tool" -i "SRC"                          prints a report
+//   picture     "tool" -i "SRC" -ss 0 -y -f image2 "PIC"   writes a small picture file
+//   conversion  "tool" -i "SRC" ... "OUT" -y               writes OUT
+// What it does is told by an optional file SRC.fake beside the source, one "key=value" a
+// line:
+//   report-file=1     probe: print SRC.report verbatim instead of the built-in report
+//   report-stdout=1   probe: print to standard output instead of standard error
+//   probe-sleep=MS    probe: sleep first
+//   picture-none=1    picture: write nothing
+//   convert-sleep=MS  conversion: sleep before writing
+//   convert-exit=N    conversion: write (unless convert-nooutput) and exit with N
+//   convert-nooutput=1  conversion: write nothing
+//   convert-empty=1   conversion: create OUT empty
+//   convert-crash=1   conversion: die by an access violation
+// A source that does not exist gets the tool's "No such file or directory" and exit code 1.
+// When the environment has FAKE_FFMPEG_JOURNAL, each conversion appends the lines
+// "begin <ticks> <OUT>" and "end <ticks> <OUT>" to that file (ticks of the performance
+// counter, comparable between processes).
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::map<std::string, std::string> ReadDirectives(const std::string& source) {
+    std::map<std::string, std::string> directives;
+    FILE* file = fopen((source + ".fake").c_str(), "rb");
+    if (!file) return directives;
+    char line[1024];
+    while (fgets(line, sizeof(line), file)) {
+        std::string text = line;
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        size_t equals = text.find('=');
+        if (equals != std::string::npos) directives[text.substr(0, equals)] = text.substr(equals + 1);
+    }
+    fclose(file);
+    return directives;
+}
+
+int Number(const std::map<std::string, std::string>& directives, const char* key) {
+    auto found = directives.find(key);
+    return found == directives.end() ? 0 : atoi(found->second.c_str());
+}
+
+std::string ReadFileText(const std::string& path) {
+    std::string text;
+    FILE* file = fopen(path.c_str(), "rb");
+    if (!file) return text;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0) text.append(buffer, got);
+    fclose(file);
+    return text;
+}
+
+bool WriteFileText(const std::string& path, const std::string& text) {
+    FILE* file = fopen(path.c_str(), "wb");
+    if (!file) return false;
+    fwrite(text.data(), 1, text.size(), file);
+    fclose(file);
+    return true;
+}
+
+void Journal(const char* event, const std::string& output) {
+    char journal[MAX_PATH] = {};
+    if (!GetEnvironmentVariableA("FAKE_FFMPEG_JOURNAL", journal, MAX_PATH)) return;
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
+    std::string line = std::string(event) + " " + std::to_string(now.QuadPart) + " " + output + "\n";
+    // One append-only write per line keeps lines of parallel children whole.
+    HANDLE file = CreateFileA(journal, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return;
+    DWORD written = 0;
+    WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+void Print(bool toStdout, const std::string& text) {
+    DWORD written = 0;
+    WriteFile(GetStdHandle(toStdout ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE), text.data(),
+              static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+const char kBuiltInReport[] =
+    "ffmpeg version fake\r\n"
+    "Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'source':\r\n"
+    "  Duration: 00:01:05.04, start: 0.000000, bitrate: 1416 kb/s\r\n"
+    "    Stream #0:0(und): Video: h264 (High) (avc1 / 0x31637661), yuv420p, 640x360 [SAR 1:1 DAR 16:9], 1205 kb/s, "
+    "25 fps, 25 tbr, 12800 tbn, 50 tbc (default)\r\n"
+    "    Stream #0:1(und): Audio: aac (LC) (mp4a / 0x6134706D), 44100 Hz, stereo, fltp, 128 kb/s (default)\r\n"
+    "At least one output file must be specified\r\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() < 2 || args[0] != "-i") return 64;
+    const std::string source = args[1];
+    std::map<std::string, std::string> directives = ReadDirectives(source);
+    const bool exists = GetFileAttributesA(source.c_str()) != INVALID_FILE_ATTRIBUTES;
+
+    if (args.size() == 2) {  // probe
+        Sleep(static_cast<DWORD>(Number(directives, "probe-sleep")));
+        if (!exists) {
+            Print(false, source + ": No such file or directory\r\n");
+            return 1;
+        }
+        std::string report = Number(directives, "report-file") ? ReadFileText(source + ".report") : kBuiltInReport;
+        Print(Number(directives, "report-stdout") != 0, report);
+        return 1;
+    }
+    const std::string& last = args.back();
+    if (args.size() == 7 && args[2] == "-ss" && args[5] == "image2") {  // picture
+        if (!exists || Number(directives, "picture-none")) return 1;
+        return WriteFileText(args[6], "FAKEPICTURE") ? 0 : 1;
+    }
+    if (last != "-y" || args.size() < 4) return 64;
+    const std::string output = args[args.size() - 2];  // conversion
+    Journal("begin", output);
+    Sleep(static_cast<DWORD>(Number(directives, "convert-sleep")));
+    if (!exists) {
+        Print(false, source + ": No such file or directory\r\n");
+        Journal("end", output);
+        return 1;
+    }
+    if (Number(directives, "convert-crash")) {
+        volatile int* nowhere = nullptr;
+        *nowhere = 1;
+    }
+    if (Number(directives, "convert-empty")) {
+        WriteFileText(output, "");
+    } else if (!Number(directives, "convert-nooutput")) {
+        std::string commandLine = GetCommandLineA();
+        if (!WriteFileText(output, "converted from " + source + "\nargs: " + commandLine + "\n")) {
+            Journal("end", output);
+            return 2;
+        }
+    }
+    Journal("end", output);
+    return Number(directives, "convert-exit");
+}
