@@ -1,0 +1,166 @@
+// The list: a header strip over a scrolling body of rows. Rows are usually built from a row
+// layout file (a ListContainerElement at its root) and inserted with a height; each row may
+// carry a tag. Clicking a row sends "itemclick" (sender the row), then selects it, which
+// sends "itemselect" (sender the list, wParam the new index, lParam the old). A row's
+// parent is the list's body, and the body's parent is the list.
+//
+// The body lays out and paints only the rows in view, so a list of many thousands of rows
+// scrolls as fast as a short one.
+#pragma once
+#include "LayoutsUI.h"
+
+class CListUI;
+
+// The colours and font rows take from their list.
+struct TListInfoUI {
+    int nFont = -1;
+    DWORD dwTextColor = 0;
+    DWORD dwBkColor = 0;
+    DWORD dwSelectedTextColor = 0;
+    DWORD dwSelectedBkColor = 0;
+    DWORD dwHotTextColor = 0;
+    DWORD dwHotBkColor = 0;
+    DWORD dwDisabledTextColor = 0;
+    DWORD dwDisabledBkColor = 0;
+    bool bShowHtml = false;
+};
+
+class CListHeaderUI : public CHorizontalLayoutUI {
+public:
+    const char* GetClass() const override;
+    void* GetInterface(const char* name) override;
+};
+
+class CListBodyUI : public CVerticalLayoutUI {
+public:
+    explicit CListBodyUI(CListUI* owner) : owner_(owner) {}
+
+    const char* GetClass() const override;
+    bool AddAt(CControlUI* control, int index) override;
+    bool RemoveAt(int index, bool doNotDestroy = false) override;
+    void RemoveAll() override;
+    void SetScrollPos(SIZE pos) override;
+    int GetScrollLineSize() const override;
+    CControlUI* FindControl(FINDCONTROLPROC proc, LPVOID data, UINT flags) override;
+    void DoPaint(HDC dc, const RECT& paint) override;
+
+    // The top of a row and the row at a height, in content coordinates (0 = first row).
+    int RowTop(int index);
+    int RowAt(int y);
+    // The rows currently laid out (those in view).
+    const std::vector<CControlUI*>& ShownRows() const { return shown_; }
+
+protected:
+    void DoSetPos(const RECT& rc, bool needInvalidate) override;
+
+private:
+    void Measure();
+    void PlaceShownRows();
+
+    CListUI* owner_;
+    std::vector<int> offsets_;  // offsets_[i]: top of row i; one more entry for the end
+    int widest_ = 0;
+    bool measured_ = false;
+    std::vector<CControlUI*> shown_;
+};
+
+class CListUI : public CVerticalLayoutUI {
+public:
+    CListUI();
+
+    const char* GetClass() const override;
+    void* GetInterface(const char* name) override;
+    UINT GetControlFlags() const override;
+
+    CListHeaderUI* GetHeader() const { return header_; }
+    CListBodyUI* GetList() const { return body_; }
+    TListInfoUI* GetListInfo() { return &info_; }
+
+    // Rows. A ListHeader added here replaces the header.
+    CControlUI* GetItemAt(int index) const override;
+    int GetItemIndex(CControlUI* control) const override;
+    bool SetItemIndex(CControlUI* control, int index) override;
+    int GetCount() const override;
+    bool Add(CControlUI* control) override;
+    bool AddAt(CControlUI* control, int index) override;
+    bool Remove(CControlUI* control, bool doNotDestroy = false) override;
+    bool RemoveAt(int index, bool doNotDestroy = false) override;
+    void RemoveAll() override;
+    // Inserts a row at index with the given height (the list owns it from then on).
+    bool InsertItem(CControlUI* row, int index, int height);
+
+    int GetCurSel() const { return currentSel_; }
+    // Selects a row (-1: none) and scrolls it into view; takeFocus also gives it the
+    // keyboard. Selecting the selected row again changes nothing and sends nothing.
+    bool SelectItem(int index, bool takeFocus = false);
+    int GetHotItem() const { return hotItem_; }
+    void SetHotItem(int index);
+    void EnsureVisible(int index);
+
+    void SetItemTextColor(DWORD color);
+    void SetItemBkColor(DWORD color);
+    void SetSelectedItemTextColor(DWORD color);
+    void SetSelectedItemBkColor(DWORD color);
+    void SetHotItemTextColor(DWORD color);
+    void SetHotItemBkColor(DWORD color);
+
+    SIZE GetScrollPos() const override;
+    SIZE GetScrollRange() const override;
+    void SetScrollPos(SIZE pos) override;
+    void EnableScrollBar(bool enableVertical = true, bool enableHorizontal = false) override;
+    CScrollBarUI* GetVerticalScrollBar() const override;
+    CScrollBarUI* GetHorizontalScrollBar() const override;
+
+    void DoEvent(TEventUI& event) override;
+    void SetAttribute(const char* name, const char* value) override;
+
+protected:
+    void DoSetPos(const RECT& rc, bool needInvalidate) override;
+
+private:
+    friend class CListBodyUI;
+    // Keeps the rows' indexes and the selection right after rows came or went.
+    void Reindex(int from);
+    void RowInserted(int index);
+    void RowRemoved(int index);
+
+    CListHeaderUI* header_;  // owned by the layout's children
+    CListBodyUI* body_;      // likewise
+    TListInfoUI info_;
+    int currentSel_ = -1;
+    int hotItem_ = -1;
+};
+
+// A row of a list: a horizontal layout that knows its list and index, and draws the list's
+// normal, hot and selected colours behind its children.
+class CListContainerElementUI : public CHorizontalLayoutUI {
+public:
+    const char* GetClass() const override;
+    void* GetInterface(const char* name) override;
+    UINT GetControlFlags() const override;
+
+    CListUI* GetOwner() const { return owner_; }
+    void SetOwner(CListUI* owner) { owner_ = owner; }
+    int GetIndex() const { return index_; }
+    void SetIndex(int index) { index_ = index; }
+    bool IsSelected() const { return selected_; }
+    // Asks the list to select this row.
+    bool Select(bool select = true);
+    bool IsHot() const { return hot_; }
+
+    // The text colour the row gives children that have none of their own.
+    DWORD GetItemTextColor() const;
+
+    void DoEvent(TEventUI& event) override;
+    void PaintBkColor(HDC dc) override;
+
+private:
+    friend class CListUI;
+    void SetSelectedState(bool selected);
+    void SetHotState(bool hot);
+
+    CListUI* owner_ = nullptr;
+    int index_ = -1;
+    bool selected_ = false;
+    bool hot_ = false;
+};

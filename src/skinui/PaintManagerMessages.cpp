@@ -1,0 +1,277 @@
+// Window messages into control events: the mouse (hot, pushed and captured controls), the
+// keyboard to the focused control, timers, the tooltip, painting and queued notifications.
+#include <windowsx.h>
+
+#include <algorithm>
+
+#include "ControlUI.h"
+#include "PaintManagerShared.h"
+#include "PaintManagerUI.h"
+#include "SkinText.h"
+
+namespace {
+
+POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
+
+constexpr int kToolTipWidth = 400;
+
+}  // namespace
+
+void CPaintManagerUI::SendEvent(CControlUI* control, int type, POINT pt, WPARAM wParam, LPARAM lParam) {
+    if (!control) return;
+    TEventUI event;
+    event.Type = type;
+    event.pSender = control;
+    event.dwTimestamp = GetTickCount();
+    event.ptMouse = pt;
+    event.wParam = wParam;
+    event.lParam = lParam;
+    if (type == UIEVENT_KEYDOWN || type == UIEVENT_CHAR) event.chKey = static_cast<TCHAR>(wParam);
+    event.wKeyState = static_cast<WORD>((GetKeyState(VK_CONTROL) < 0 ? MK_CONTROL : 0) |
+                                        (GetKeyState(VK_SHIFT) < 0 ? MK_SHIFT : 0));
+    control->Event(event);
+}
+
+void CPaintManagerUI::UpdateHot(POINT pt) {
+    CControlUI* now = FindControl(pt);
+    if (now == hot_) return;
+    HideToolTip();
+    CControlUI* old = hot_;
+    hot_ = now;
+    if (old) SendEvent(old, UIEVENT_MOUSELEAVE, pt);
+    if (now && hot_ == now) SendEvent(now, UIEVENT_MOUSEENTER, pt);
+}
+
+void CPaintManagerUI::ShowToolTip(CControlUI* control) {
+    if (!hWnd_ || !control || control->GetToolTip().empty()) return;
+    if (!tooltip_) {
+        INITCOMMONCONTROLSEX init = {sizeof(init), ICC_WIN95_CLASSES};
+        InitCommonControlsEx(&init);
+        tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hWnd_, nullptr,
+                                   GetInstance(), nullptr);
+        if (!tooltip_) return;
+        toolInfo_.cbSize = TTTOOLINFOW_V2_SIZE;
+        toolInfo_.uFlags = TTF_TRACK | TTF_ABSOLUTE | TTF_IDISHWND;
+        toolInfo_.hwnd = hWnd_;
+        toolInfo_.uId = reinterpret_cast<UINT_PTR>(hWnd_);
+        toolInfo_.lpszText = const_cast<wchar_t*>(L"");
+        SendMessageW(tooltip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&toolInfo_));
+        SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, kToolTipWidth);
+    }
+    shownToolTip_ = control->GetToolTip();
+    shownToolTipWide_ = skinui::AnsiToWide(shownToolTip_);
+    toolInfo_.lpszText = shownToolTipWide_.data();
+    SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&toolInfo_));
+    POINT at;
+    GetCursorPos(&at);
+    SendMessageW(tooltip_, TTM_TRACKPOSITION, 0, MAKELPARAM(at.x, at.y + GetSystemMetrics(SM_CYCURSOR) / 2 + 4));
+    SendMessageW(tooltip_, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&toolInfo_));
+}
+
+void CPaintManagerUI::HideToolTip() {
+    if (tooltip_ && !shownToolTip_.empty()) {
+        SendMessageW(tooltip_, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&toolInfo_));
+    }
+    shownToolTip_.clear();
+}
+
+bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
+    std::vector<IMessageFilterUI*> filters = preFilters_;
+    for (IMessageFilterUI* filter : filters) {
+        bool handled = false;
+        LRESULT result = filter->MessageHandler(uMsg, wParam, lParam, handled);
+        if (handled) {
+            lRes = result;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CPaintManagerUI::TranslateMessage(const MSG* msg) {
+    if (!msg || !msg->hwnd) return false;
+    bool keyboard = msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST;
+    // Keys typed into a child window (a native edit box) reach the skinned window above it.
+    for (HWND window = msg->hwnd; window; window = keyboard ? GetParent(window) : nullptr) {
+        for (CPaintManagerUI* manager : skinui::AllManagers()) {
+            LRESULT result = 0;
+            if (manager->hWnd_ == window &&
+                manager->PreMessageHandler(msg->message, msg->wParam, msg->lParam, result)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void CPaintManagerUI::MessageLoop() {
+    MSG msg;
+    while (GetMessage(&msg, nullptr, 0, 0) > 0) {
+        if (!TranslateMessage(&msg)) {
+            ::TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+    }
+}
+
+bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
+    if (!hWnd_) return false;
+    std::vector<IMessageFilterUI*> filters = filters_;
+    for (IMessageFilterUI* filter : filters) {
+        bool handled = false;
+        LRESULT result = filter->MessageHandler(uMsg, wParam, lParam, handled);
+        if (handled) {
+            lRes = result;
+            return true;
+        }
+    }
+    lRes = 0;
+    switch (uMsg) {
+        case skinui::kMsgAsyncNotify:
+            DeliverQueuedNotifications();
+            return true;
+        case WM_ERASEBKGND:
+            lRes = 1;
+            return true;
+        case WM_PAINT:
+            PaintWindow();
+            return true;
+        case WM_SIZE:
+            if (root_) root_->NeedUpdate();
+            NeedUpdate();
+            Invalidate();
+            return false;
+        case WM_GETMINMAXINFO: {
+            auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
+            if (minInfo_.cx > 0) info->ptMinTrackSize.x = minInfo_.cx;
+            if (minInfo_.cy > 0) info->ptMinTrackSize.y = minInfo_.cy;
+            if (maxInfo_.cx > 0) info->ptMaxTrackSize.x = maxInfo_.cx;
+            if (maxInfo_.cy > 0) info->ptMaxTrackSize.y = maxInfo_.cy;
+            return false;
+        }
+        case WM_TIMER:
+            for (const TimerInfo& timer : timers_) {
+                if (timer.windowTimer == wParam) {
+                    SendEvent(timer.control, UIEVENT_TIMER, lastMouse_, timer.id, lParam);
+                    return true;
+                }
+            }
+            return false;
+        case WM_MOUSEMOVE: {
+            if (!mouseTracking_) {
+                TRACKMOUSEEVENT track = {sizeof(track), TME_LEAVE | TME_HOVER, hWnd_, HOVER_DEFAULT};
+                TrackMouseEvent(&track);
+                mouseTracking_ = true;
+            }
+            POINT pt = PointOf(lParam);
+            lastMouse_ = pt;
+            UpdateHot(pt);
+            if (pushed_) {
+                SendEvent(pushed_, UIEVENT_MOUSEMOVE, pt, wParam, lParam);
+            } else if (hot_) {
+                SendEvent(hot_, UIEVENT_MOUSEMOVE, pt, wParam, lParam);
+            }
+            return true;
+        }
+        case WM_MOUSEHOVER: {
+            // Hover fires once per tracking; the next move arms it again.
+            mouseTracking_ = false;
+            POINT pt = PointOf(lParam);
+            CControlUI* control = FindControl(pt);
+            if (control) {
+                SendEvent(control, UIEVENT_MOUSEHOVER, pt, wParam, lParam);
+                if (control == FindControl(pt)) ShowToolTip(control);
+            }
+            return true;
+        }
+        case WM_MOUSELEAVE: {
+            mouseTracking_ = false;
+            HideToolTip();
+            POINT pt;
+            GetCursorPos(&pt);
+            ScreenToClient(hWnd_, &pt);
+            // Leaving for a child window or while a button is held is no leave.
+            if (!pushed_) {
+                CControlUI* old = hot_;
+                hot_ = nullptr;
+                SendEvent(old, UIEVENT_MOUSELEAVE, pt);
+            }
+            return true;
+        }
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK: {
+            if (::GetFocus() != hWnd_) ::SetFocus(hWnd_);
+            POINT pt = PointOf(lParam);
+            lastMouse_ = pt;
+            HideToolTip();
+            CControlUI* control = FindControl(pt);
+            if (!control) return false;
+            pushed_ = control;
+            SetCapture();
+            SendEvent(control, uMsg == WM_LBUTTONDBLCLK ? UIEVENT_DBLCLICK : UIEVENT_BUTTONDOWN, pt, wParam, lParam);
+            return true;
+        }
+        case WM_LBUTTONUP: {
+            POINT pt = PointOf(lParam);
+            lastMouse_ = pt;
+            CControlUI* control = std::exchange(pushed_, nullptr);
+            ReleaseCapture();
+            if (!control) return false;
+            SendEvent(control, UIEVENT_BUTTONUP, pt, wParam, lParam);
+            UpdateHot(pt);
+            return true;
+        }
+        case WM_CAPTURECHANGED:
+        case WM_CANCELMODE:
+            // Someone else took the mouse while a button was held: the press is cancelled.
+            if (captured_ && reinterpret_cast<HWND>(lParam) != hWnd_) {
+                captured_ = false;
+                CControlUI* control = std::exchange(pushed_, nullptr);
+                SendEvent(control, UIEVENT_BUTTONUP, POINT{-32000, -32000});
+            }
+            return false;
+        case WM_RBUTTONDOWN: {
+            POINT pt = PointOf(lParam);
+            lastMouse_ = pt;
+            SendEvent(FindControl(pt), UIEVENT_RBUTTONDOWN, pt, wParam, lParam);
+            return false;
+        }
+        case WM_CONTEXTMENU: {
+            POINT pt = PointOf(lParam);
+            ScreenToClient(hWnd_, &pt);
+            SendEvent(FindControl(pt), UIEVENT_CONTEXTMENU, pt, wParam, lParam);
+            return false;
+        }
+        case WM_MOUSEWHEEL: {
+            POINT pt = PointOf(lParam);
+            ScreenToClient(hWnd_, &pt);
+            CControlUI* control = FindControl(pt);
+            if (!control) return false;
+            SendEvent(control, UIEVENT_SCROLLWHEEL, pt, wParam, lParam);
+            return true;
+        }
+        case WM_SETCURSOR: {
+            if (LOWORD(lParam) != HTCLIENT) return false;
+            POINT pt;
+            GetCursorPos(&pt);
+            ScreenToClient(hWnd_, &pt);
+            CControlUI* control = FindControl(pt);
+            if (!control) return false;
+            SendEvent(control, UIEVENT_SETCURSOR, pt, wParam, lParam);
+            lRes = TRUE;
+            return true;
+        }
+        case WM_KEYDOWN:
+        case WM_CHAR:
+            if (!focus_) return false;
+            SendEvent(focus_, uMsg == WM_KEYDOWN ? UIEVENT_KEYDOWN : UIEVENT_CHAR, lastMouse_, wParam, lParam);
+            return false;
+        case WM_CLOSE:
+            HideToolTip();
+            if (hot_) SendEvent(std::exchange(hot_, nullptr), UIEVENT_MOUSELEAVE, lastMouse_);
+            return false;
+        default:
+            return false;
+    }
+}

@@ -1,0 +1,46 @@
+// A decoded picture of the skin (PNG with alpha, JPEG or BMP), kept as a premultiplied
+// 32-bit device-independent bitmap so that GDI can blend it straight into a back buffer.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GdiObjects.h"
+
+class SkinImage {
+public:
+    // Null when the bytes are no picture GDI+ can read.
+    static std::shared_ptr<SkinImage> Decode(const std::string& bytes);
+    // A picture of the given size and premultiplied pixels (top row first).
+    static std::shared_ptr<SkinImage> FromPixels(int width, int height, const uint32_t* pixels);
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    bool HasAlpha() const { return hasAlpha_; }
+    HBITMAP Bitmap() const { return bitmap_.Get(); }
+    const uint32_t* Pixels() const { return pixels_; }
+
+    // The whole picture smoothly resampled to width x height; a few sizes are kept, since a
+    // row preview is drawn at one size again and again.
+    const SkinImage* Scaled(int width, int height) const;
+
+private:
+    SkinImage() = default;
+    bool Allocate(int width, int height);
+
+    int width_ = 0;
+    int height_ = 0;
+    bool hasAlpha_ = false;
+    uint32_t* pixels_ = nullptr;  // owned by bitmap_
+    skinui::UniqueBitmap bitmap_;
+    mutable std::vector<std::unique_ptr<SkinImage>> scaled_;
+};
+
+namespace skinui {
+// Starts GDI+ on first use; it stays up for the life of the process, because decoded
+// pictures and encoders may be needed until the very end.
+bool EnsureGdiplus();
+}  // namespace skinui

@@ -1,0 +1,226 @@
+// Window class registration and the one static window procedure. No exception may leave a
+// window procedure: one that reaches it is a bug, and the process ends there (so that the
+// crash handlers can record it) rather than unwinding through the system.
+#include "WindowWnd.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+
+#include "PaintManagerUI.h"
+
+namespace {
+
+// How deep ShowModal loops are nested: a quit message ends the innermost loop and is
+// passed on to the next one.
+int g_modalDepth = 0;
+
+}  // namespace
+
+const char* CWindowWnd::GetSuperClassName() const { return nullptr; }
+
+UINT CWindowWnd::GetClassStyle() const { return 0; }
+
+bool CWindowWnd::RegisterWindowClass() {
+    WNDCLASSA wc = {};
+    wc.style = GetClassStyle();
+    wc.lpfnWndProc = CWindowWnd::__WndProc;
+    wc.hInstance = CPaintManagerUI::GetInstance();
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.lpszClassName = GetWindowClassName();
+    ATOM atom = RegisterClassA(&wc);
+    return atom != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+bool CWindowWnd::RegisterSuperclass() {
+    WNDCLASSEXA wc = {};
+    wc.cbSize = sizeof(wc);
+    if (!GetClassInfoExA(nullptr, GetSuperClassName(), &wc) &&
+        !GetClassInfoExA(CPaintManagerUI::GetInstance(), GetSuperClassName(), &wc)) {
+        return false;
+    }
+    oldWndProc_ = wc.lpfnWndProc;
+    wc.lpfnWndProc = CWindowWnd::__ControlProc;
+    wc.hInstance = CPaintManagerUI::GetInstance();
+    wc.lpszClassName = GetWindowClassName();
+    ATOM atom = RegisterClassExA(&wc);
+    return atom != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+}
+
+HWND CWindowWnd::Create(HWND hwndParent, const char* pstrName, DWORD dwStyle, DWORD dwExStyle, const RECT& rc,
+                        HMENU hMenu) {
+    return Create(hwndParent, pstrName, dwStyle, dwExStyle, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top,
+                  hMenu);
+}
+
+HWND CWindowWnd::Create(HWND hwndParent, const char* pstrName, DWORD dwStyle, DWORD dwExStyle, int x, int y, int cx,
+                        int cy, HMENU hMenu) {
+    if (GetSuperClassName() != nullptr && !RegisterSuperclass()) return nullptr;
+    if (GetSuperClassName() == nullptr && !RegisterWindowClass()) return nullptr;
+    hWnd_ = CreateWindowExA(dwExStyle, GetWindowClassName(), pstrName ? pstrName : "", dwStyle, x, y, cx, cy,
+                             hwndParent, hMenu, CPaintManagerUI::GetInstance(), this);
+    return hWnd_;
+}
+
+HWND CWindowWnd::Subclass(HWND hWnd) {
+    if (!IsWindow(hWnd)) return nullptr;
+    oldWndProc_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CWindowWnd::__WndProc)));
+    if (!oldWndProc_) return nullptr;
+    subclassed_ = true;
+    hWnd_ = hWnd;
+    SetWindowLongPtrA(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    return hWnd_;
+}
+
+void CWindowWnd::Unsubclass() {
+    if (!subclassed_ || !IsWindow(hWnd_)) return;
+    SetWindowLongPtrA(hWnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(oldWndProc_));
+    oldWndProc_ = ::DefWindowProc;
+    subclassed_ = false;
+}
+
+void CWindowWnd::ShowWindow(bool bShow, bool bTakeFocus) {
+    if (!IsWindow(hWnd_)) return;
+    ::ShowWindow(hWnd_, bShow ? (bTakeFocus ? SW_SHOWNORMAL : SW_SHOWNOACTIVATE) : SW_HIDE);
+}
+
+UINT CWindowWnd::ShowModal() {
+    if (!IsWindow(hWnd_)) return 0;
+    HWND owner = GetWindow(hWnd_, GW_OWNER);
+    ::ShowWindow(hWnd_, SW_SHOWNORMAL);
+    if (owner) EnableWindow(owner, FALSE);
+    modalResult_ = 0;
+    ++g_modalDepth;
+    MSG msg = {};
+    bool quit = false;
+    while (IsWindow(hWnd_)) {
+        BOOL got = GetMessage(&msg, nullptr, 0, 0);
+        if (got <= 0) {
+            quit = got == 0;
+            break;
+        }
+        if (msg.message == WM_CLOSE && msg.hwnd == hWnd_) {
+            modalResult_ = static_cast<UINT>(msg.wParam);
+            if (owner) EnableWindow(owner, TRUE);
+        }
+        if (!CPaintManagerUI::TranslateMessage(&msg)) {
+            ::TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+    }
+    --g_modalDepth;
+    if (owner) {
+        EnableWindow(owner, TRUE);
+        ::SetFocus(owner);
+    }
+    if (quit) {
+        if (g_modalDepth > 0) PostQuitMessage(static_cast<int>(msg.wParam));
+        return static_cast<UINT>(msg.wParam);
+    }
+    return modalResult_;
+}
+
+void CWindowWnd::Close(UINT nRet) {
+    if (IsWindow(hWnd_)) ::PostMessage(hWnd_, WM_CLOSE, static_cast<WPARAM>(nRet), 0);
+}
+
+void CWindowWnd::CenterWindow() {
+    if (!IsWindow(hWnd_)) return;
+    RECT window;
+    GetWindowRect(hWnd_, &window);
+    HWND reference = GetWindow(hWnd_, GW_OWNER);
+    if (!reference || (GetWindowLongPtrA(hWnd_, GWL_STYLE) & WS_CHILD)) reference = GetParent(hWnd_);
+    MONITORINFO monitor = {sizeof(monitor)};
+    GetMonitorInfo(MonitorFromWindow(reference ? reference : hWnd_, MONITOR_DEFAULTTONEAREST), &monitor);
+    RECT area = monitor.rcWork;
+    if (reference && IsWindowVisible(reference) && !IsIconic(reference)) GetWindowRect(reference, &area);
+    int width = window.right - window.left, height = window.bottom - window.top;
+    int x = area.left + (area.right - area.left - width) / 2;
+    int y = area.top + (area.bottom - area.top - height) / 2;
+    // Never off the work area.
+    x = std::max<int>(monitor.rcWork.left, std::min<int>(x, monitor.rcWork.right - width));
+    y = std::max<int>(monitor.rcWork.top, std::min<int>(y, monitor.rcWork.bottom - height));
+    SetWindowPos(hWnd_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CWindowWnd::SetIcon(UINT nRes) {
+    HINSTANCE instance = CPaintManagerUI::GetInstance();
+    auto load = [&](int size) {
+        return static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(nRes), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+    };
+    if (HICON big = load(GetSystemMetrics(SM_CXICON))) ::SendMessage(hWnd_, WM_SETICON, ICON_BIG, (LPARAM)big);
+    if (HICON small = load(GetSystemMetrics(SM_CXSMICON))) {
+        ::SendMessage(hWnd_, WM_SETICON, ICON_SMALL, (LPARAM)small);
+    }
+}
+
+LRESULT CWindowWnd::SendMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    return ::SendMessage(hWnd_, uMsg, wParam, lParam);
+}
+
+LRESULT CWindowWnd::PostMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    return ::PostMessage(hWnd_, uMsg, wParam, lParam);
+}
+
+void CWindowWnd::ResizeClient(int cx, int cy) {
+    RECT rc;
+    if (!GetClientRect(hWnd_, &rc)) return;
+    if (cx != -1) rc.right = cx;
+    if (cy != -1) rc.bottom = cy;
+    AdjustWindowRectEx(&rc, static_cast<DWORD>(GetWindowLongPtrA(hWnd_, GWL_STYLE)),
+                       !(GetWindowLongPtrA(hWnd_, GWL_STYLE) & WS_CHILD) && GetMenu(hWnd_) != nullptr,
+                       static_cast<DWORD>(GetWindowLongPtrA(hWnd_, GWL_EXSTYLE)));
+    SetWindowPos(hWnd_, nullptr, 0, 0, rc.right - rc.left, rc.bottom - rc.top,
+                 SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+}
+
+LRESULT CWindowWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    return CallWindowProc(oldWndProc_, hWnd_, uMsg, wParam, lParam);
+}
+
+void CWindowWnd::OnFinalMessage(HWND) {}
+
+LRESULT CWindowWnd::Dispatch(CWindowWnd* window, HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    try {
+        if (uMsg == WM_NCDESTROY && window) {
+            LRESULT result = CallWindowProc(window->oldWndProc_, hWnd, uMsg, wParam, lParam);
+            SetWindowLongPtrA(hWnd, GWLP_USERDATA, 0);
+            if (window->subclassed_) window->Unsubclass();
+            window->hWnd_ = nullptr;
+            window->OnFinalMessage(hWnd);
+            return result;
+        }
+        if (window) return window->HandleMessage(uMsg, wParam, lParam);
+        return DefWindowProcA(hWnd, uMsg, wParam, lParam);
+    } catch (...) {
+        std::terminate();
+    }
+}
+
+LRESULT CALLBACK CWindowWnd::__WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    CWindowWnd* window = nullptr;
+    if (uMsg == WM_NCCREATE) {
+        auto* create = reinterpret_cast<LPCREATESTRUCTA>(lParam);
+        window = static_cast<CWindowWnd*>(create->lpCreateParams);
+        window->hWnd_ = hWnd;
+        SetWindowLongPtrA(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
+    } else {
+        window = reinterpret_cast<CWindowWnd*>(GetWindowLongPtrA(hWnd, GWLP_USERDATA));
+    }
+    return Dispatch(window, hWnd, uMsg, wParam, lParam);
+}
+
+LRESULT CALLBACK CWindowWnd::__ControlProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    CWindowWnd* window = nullptr;
+    if (uMsg == WM_NCCREATE) {
+        auto* create = reinterpret_cast<LPCREATESTRUCTA>(lParam);
+        window = static_cast<CWindowWnd*>(create->lpCreateParams);
+        window->hWnd_ = hWnd;
+        SetPropA(hWnd, "WndX", window);
+    } else {
+        window = static_cast<CWindowWnd*>(GetPropA(hWnd, "WndX"));
+        if (uMsg == WM_NCDESTROY) RemovePropA(hWnd, "WndX");
+    }
+    return Dispatch(window, hWnd, uMsg, wParam, lParam);
+}

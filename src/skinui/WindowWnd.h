@@ -1,0 +1,61 @@
+// A window object bound to one native window: class registration, creation, the modal
+// loop, and message dispatch to the virtual HandleMessage. The object is bound to its
+// window on WM_NCCREATE and unbound on WM_NCDESTROY, after which OnFinalMessage runs.
+#pragma once
+#include <windows.h>
+
+class CWindowWnd {
+public:
+    CWindowWnd() = default;
+    virtual ~CWindowWnd() = default;
+    CWindowWnd(const CWindowWnd&) = delete;
+    CWindowWnd& operator=(const CWindowWnd&) = delete;
+
+    HWND GetHWND() const { return hWnd_; }
+    operator HWND() const { return hWnd_; }
+
+    bool RegisterWindowClass();
+    bool RegisterSuperclass();
+
+    // Returns the window, or null when the window could not be created (for a skinned
+    // window: when its skin could not be built).
+    HWND Create(HWND hwndParent, const char* pstrName, DWORD dwStyle, DWORD dwExStyle, const RECT& rc,
+                HMENU hMenu = nullptr);
+    HWND Create(HWND hwndParent, const char* pstrName, DWORD dwStyle, DWORD dwExStyle, int x = CW_USEDEFAULT,
+                int y = CW_USEDEFAULT, int cx = CW_USEDEFAULT, int cy = CW_USEDEFAULT, HMENU hMenu = nullptr);
+    HWND Subclass(HWND hWnd);
+    void Unsubclass();
+
+    void ShowWindow(bool bShow = true, bool bTakeFocus = true);
+    // Shows the window and runs a message loop until it is destroyed or a quit message
+    // arrives; returns the code passed to Close (or carried by the quit message). The
+    // owner is disabled meanwhile.
+    UINT ShowModal();
+    // Posts WM_CLOSE; nRet becomes ShowModal's result.
+    void Close(UINT nRet = IDOK);
+    void CenterWindow();
+    void SetIcon(UINT nRes);
+
+    LRESULT SendMessage(UINT uMsg, WPARAM wParam = 0, LPARAM lParam = 0);
+    LRESULT PostMessage(UINT uMsg, WPARAM wParam = 0, LPARAM lParam = 0);
+    void ResizeClient(int cx = -1, int cy = -1);
+
+protected:
+    virtual const char* GetWindowClassName() const = 0;
+    virtual const char* GetSuperClassName() const;
+    virtual UINT GetClassStyle() const;
+
+    virtual LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
+    virtual void OnFinalMessage(HWND hWnd);
+
+    static LRESULT CALLBACK __WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK __ControlProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+
+    HWND hWnd_ = nullptr;
+    WNDPROC oldWndProc_ = ::DefWindowProc;
+    bool subclassed_ = false;
+
+private:
+    static LRESULT Dispatch(CWindowWnd* window, HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
+    UINT modalResult_ = 0;
+};
