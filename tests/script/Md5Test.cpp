@@ -1,8 +1,9 @@
 // MD5 against the RFC 1321 suite and, around the padding's block boundary, against the
 // system's own MD5 (CryptoAPI), an implementation independent of ours.
 #include <gtest/gtest.h>
-#include <wincrypt.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <wincrypt.h>
 
 #include "Md5.h"
 

@@ -1,0 +1,62 @@
+#include "BatchRunner.h"
+
+#include <cstdio>
+
+#include "ProcessRunner.h"
+#include "ProgramFolder.h"
+#include "UniqueHandle.h"
+
+namespace {
+
+constexpr char kBatchFileName[] = "tempbat.bat";
+
+bool IsFolder(const std::string& path) {
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The given folder when it exists or can be made (one level only), else the program's.
+std::string ChooseFolder(const char* folder) {
+    if (folder != nullptr) {
+        if (IsFolder(folder) || CreateDirectoryA(folder, nullptr)) return folder;
+    }
+    return ProgramFolder();
+}
+
+// Slashes become backslashes and one is appended unless the last character is one; a trail
+// byte of a double-byte character that equals the backslash code does not count.
+std::string WithTrailingBackslash(const std::string& folder) {
+    std::string text;
+    bool endsWithBackslash = false;
+    for (size_t i = 0; i < folder.size(); ++i) {
+        if (IsDBCSLeadByte(static_cast<BYTE>(folder[i])) && i + 1 < folder.size()) {
+            text += folder.substr(i++, 2);
+            endsWithBackslash = false;
+            continue;
+        }
+        char c = folder[i] == '/' ? '\\' : folder[i];
+        text += c;
+        endsWithBackslash = c == '\\';
+    }
+    return endsWithBackslash ? text : text + '\\';
+}
+
+}  // namespace
+
+bool RunBatchText(const char* folder, const std::string& batchText, DWORD timeoutMs) {
+    std::string path = WithTrailingBackslash(ChooseFolder(folder)) + kBatchFileName;
+    {
+        UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file) {
+            std::printf("create tempbat.bat file failed, error code: %d\r\n", static_cast<int>(GetLastError()));
+            return false;
+        }
+        std::string bytes(batchText.c_str());
+        DWORD written = 0;
+        if (!bytes.empty()) WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    }
+    BOOL started = RunProcessWait("\"" + path + "\"", SW_SHOWNORMAL, timeoutMs);
+    DeleteFileA(path.c_str());
+    return started != FALSE;
+}

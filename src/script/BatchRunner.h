@@ -1,0 +1,10 @@
+// Runs the text of a batch file for a script: written to tempbat.bat in the chosen folder
+// (or the program's folder), run in a normal console window, waited for up to a time-out,
+// then deleted.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+// folder may be null. True when the batch process was started; its exit code is not read.
+bool RunBatchText(const char* folder, const std::string& batchText, DWORD timeoutMs);

@@ -1,0 +1,34 @@
+// The five ways the program fetches web content, each opening and closing its own WinInet
+// session: two plain GETs over a direct connection, a GET of the whole URL, a download
+// through the internet cache and a general request. None shows anything to the user.
+#pragma once
+#include <string>
+#include <vector>
+
+// Result codes of the three GETs; callers count 0 or greater as success.
+constexpr long kHttpSuccess = 0;
+constexpr long kHttpFailure = static_cast<long>(0x80000000UL);
+constexpr long kHttpRefused = static_cast<long>(0x80070057UL);  // port 443: no encrypted connections here
+
+// GET with no user agent; the body is read only when the reply has a Content-Length.
+long HttpGetRaw(std::string& text, const std::string& url);
+// GET with a random user agent and an optional referer (null for none); reads the whole body.
+long HttpGetRawEx(std::string& text, const std::string& url, const char* referer);
+// GET of the whole URL through the internet library (http and https); a 2xx status is
+// success, and a charset=utf-8 reply is converted to the ANSI code page.
+long HttpGetText(const std::string& url, std::string& text);
+// Downloads into the internet cache and reads the cache file: 1 success, 0 failure.
+int DownloadToText(std::string& text, const std::string& url);
+
+// A request to server (a host name, port 80) with the method that verb selects (0 POST, 1 GET,
+// 2 HEAD, 3 PUT, 4 LINK, 5 DELETE, 6 UNLINK), header lines and a body. The body of a 200
+// reply, inflated when inflate is set, goes to replyText; secondText receives the first
+// Set-Cookie value, or the report of an error of the internet library.
+void HttpSendData(const std::string& server, const std::string& object, const std::vector<std::string>& headerLines,
+                  const std::string& body, int verb, bool inflate, std::string& replyText, std::string& secondText);
+
+// A zlib or gzip stream (the header is recognised on its own) to its bytes; a damaged or
+// truncated stream keeps what was inflated before the damage.
+std::string InflateText(const std::string& data);
+// "0." followed by ten pseudo-random decimal digits.
+std::string RandomAgentText();

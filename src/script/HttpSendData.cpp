@@ -1,0 +1,95 @@
+// The general request of the script library: any method, header lines and a body, sent to a
+// host on the HTTP port, with the reply optionally inflated.
+#include <cstdio>
+
+#include "HttpClient.h"
+#include "HttpReading.h"
+#include "InternetHandle.h"
+
+namespace {
+
+constexpr DWORD_PTR kContext = 1;
+const char* const kVerbs[] = {"POST", "GET", "HEAD", "PUT", "LINK", "DELETE", "UNLINK"};
+
+// What the internet library reports on failure: its message text for the error (up to 260
+// characters), the error number and the context.
+std::string InternetErrorReport(DWORD error) {
+    char message[261] = {};
+    FormatMessageA(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_IGNORE_INSERTS, GetModuleHandleA("wininet.dll"), error,
+                   0, message, 260, nullptr);
+    char report[512];
+    std::snprintf(report, sizeof(report), "InternetException：\n%s\n m_dwError%u,m_dwContextError%u", message,
+                  static_cast<unsigned>(error), static_cast<unsigned>(kContext));
+    return report;
+}
+
+struct SendResult {
+    bool libraryFailed = false;
+    DWORD error = 0;
+    int status = -1;
+    std::string reply;
+    std::string cookie;
+};
+
+SendResult Fail() {
+    SendResult result;
+    result.libraryFailed = true;
+    result.error = GetLastError();
+    return result;
+}
+
+SendResult Send(const std::string& server, const std::string& object, const std::vector<std::string>& headerLines,
+                const std::string& body, int verb) {
+    InternetHandle session(InternetOpenA("session", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+    if (!session) return Fail();
+    InternetHandle connection(InternetConnectA(session.Get(), server.c_str(), INTERNET_INVALID_PORT_NUMBER, nullptr,
+                                               nullptr, INTERNET_SERVICE_HTTP, 0, kContext));
+    if (!connection) return Fail();
+    // A verb number outside the table gives no method text, which the library sends as GET.
+    const char* method = verb >= 0 && verb < 7 ? kVerbs[verb] : nullptr;
+    InternetHandle request(HttpOpenRequestA(connection.Get(), method, object.c_str(), nullptr, nullptr, nullptr,
+                                            INTERNET_FLAG_NO_COOKIES, kContext));
+    if (!request) return Fail();
+    for (const std::string& line : headerLines) {
+        HttpAddRequestHeadersA(request.Get(), line.c_str(), static_cast<DWORD>(-1), HTTP_ADDREQ_FLAG_ADD_IF_NEW);
+    }
+
+    INTERNET_BUFFERSA buffers{};
+    buffers.dwStructSize = sizeof(buffers);
+    buffers.dwBufferTotal = static_cast<DWORD>(body.size());
+    if (!HttpSendRequestExA(request.Get(), &buffers, nullptr, HSR_INITIATE, kContext)) return Fail();
+    for (size_t sent = 0; sent < body.size();) {
+        DWORD written = 0;
+        if (!InternetWriteFile(request.Get(), body.data() + sent, static_cast<DWORD>(body.size() - sent), &written) ||
+            written == 0) {
+            return Fail();
+        }
+        sent += written;
+    }
+    if (!HttpEndRequestA(request.Get(), nullptr, 0, kContext)) return Fail();
+
+    SendResult result;
+    result.status = QueryStatusCode(request.Get());
+    if (result.status != HTTP_STATUS_OK) return result;
+    BodyRead reply = ReadPieces(request.Get(), 1024, false);
+    if (reply.failed) return Fail();
+    result.reply = std::move(reply.bytes);
+    QueryHeader(request.Get(), HTTP_QUERY_SET_COOKIE, result.cookie);
+    return result;
+}
+
+}  // namespace
+
+void HttpSendData(const std::string& server, const std::string& object, const std::vector<std::string>& headerLines,
+                  const std::string& body, int verb, bool inflate, std::string& replyText, std::string& secondText) {
+    replyText.clear();
+    secondText.clear();
+    SendResult result = Send(server, object, headerLines, body, verb);
+    if (result.libraryFailed) {
+        secondText = InternetErrorReport(result.error);
+        return;
+    }
+    if (result.status != HTTP_STATUS_OK) return;
+    replyText = CutAtZero(inflate ? InflateText(result.reply) : result.reply);
+    secondText = result.cookie;
+}

@@ -1,0 +1,33 @@
+// Compressed HTTP replies: one inflate stream that recognises a zlib or a gzip header on its
+// own (window bits 15 + 32).
+#include <zlib.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "HttpClient.h"
+
+std::string InflateText(const std::string& data) {
+    z_stream stream{};
+    if (inflateInit2(&stream, 15 + 32) != Z_OK) return std::string();
+    std::string result;
+    if (!data.empty()) {
+        // Ten times the input suits ordinary text; the cap keeps a large reply from asking for
+        // a huge buffer up front. Any ratio still inflates whole, one buffer at a time.
+        std::vector<unsigned char> buffer(std::min<size_t>(data.size() * 10, 16u << 20));
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+        stream.avail_in = static_cast<uInt>(data.size());
+        for (;;) {
+            stream.next_out = buffer.data();
+            stream.avail_out = static_cast<uInt>(buffer.size());
+            int status = inflate(&stream, Z_NO_FLUSH);
+            result.append(reinterpret_cast<char*>(buffer.data()), buffer.size() - stream.avail_out);
+            if (status != Z_OK) break;  // the end of the stream, or damage: keep what came
+            // All input consumed and the buffer not filled: nothing is pending any more. A
+            // full buffer may leave output inside the stream even when the input is used up.
+            if (stream.avail_in == 0 && stream.avail_out != 0) break;
+        }
+    }
+    inflateEnd(&stream);
+    return result;
+}
