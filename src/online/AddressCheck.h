@@ -1,0 +1,14 @@
+// What the program accepts from the maker's server before it hands it on: web and mail
+// addresses before they go to the browser, and ad images before they go to the skin. A
+// server that was taken over must not be able to start programs or open local files.
+#pragma once
+#include <string>
+
+// An absolute http:// or https:// address with a host, free of spaces, quotes and control
+// characters (the browser fallback passes the address inside quotes on a command line).
+bool IsOpenableWebAddress(const std::string& address);
+// A web address as above, or a mailto: address with the same character rules.
+bool IsOpenableMailAddress(const std::string& address);
+// A bare file name of an image in the skin archive: no folder, drive, share, scheme or
+// image-description syntax.
+bool IsBareImageName(const std::string& name);

@@ -1,0 +1,130 @@
+#include "UpdateServer.h"
+
+#include <ws2tcpip.h>
+
+#include <cstring>
+
+namespace {
+
+struct WinsockUse {
+    WinsockUse() {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+    }
+};
+
+void StartWinsock() { static WinsockUse use; }
+
+SOCKET BoundLoopbackSocket(int& port) {
+    StartWinsock();
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    int length = sizeof(address);
+    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+    return s;
+}
+
+std::string HeaderValue(const std::string& head, const char* name) {
+    std::string lower = head;
+    for (char& c : lower) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    std::string key = std::string("\r\n") + name + ":";
+    size_t at = lower.find(key);
+    if (at == std::string::npos) return std::string();
+    size_t start = head.find_first_not_of(' ', at + key.size());
+    size_t end = head.find("\r\n", start);
+    return start == std::string::npos ? std::string() : head.substr(start, end - start);
+}
+
+const char* Reason(int status) { return status == 200 ? "OK" : status == 404 ? "Not Found" : "Error"; }
+
+}  // namespace
+
+UpdateServer::UpdateServer() {
+    listener_ = BoundLoopbackSocket(port_);
+    listen(listener_, SOMAXCONN);
+    acceptor_ = std::thread(&UpdateServer::AcceptLoop, this);
+}
+
+UpdateServer::~UpdateServer() {
+    closesocket(listener_);
+    acceptor_.join();
+    std::vector<std::thread> connections;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        connections.swap(connections_);
+    }
+    for (std::thread& connection : connections) connection.join();
+}
+
+void UpdateServer::SetHandler(Handler handler) {
+    std::lock_guard<std::mutex> guard(lock_);
+    handler_ = std::move(handler);
+}
+
+std::string UpdateServer::Root() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+std::vector<ServerRequest> UpdateServer::Requests() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return requests_;
+}
+
+std::vector<std::string> UpdateServer::Paths() const {
+    std::vector<std::string> paths;
+    for (const ServerRequest& request : Requests()) paths.push_back(request.path);
+    return paths;
+}
+
+void UpdateServer::AcceptLoop() {
+    for (;;) {
+        SOCKET connection = accept(listener_, nullptr, nullptr);
+        if (connection == INVALID_SOCKET) return;
+        std::lock_guard<std::mutex> guard(lock_);
+        connections_.emplace_back(&UpdateServer::Serve, this, connection);
+    }
+}
+
+void UpdateServer::Serve(SOCKET connection) {
+    std::string head;
+    char buffer[4096];
+    while (head.find("\r\n\r\n") == std::string::npos) {
+        int got = recv(connection, buffer, sizeof(buffer), 0);
+        if (got <= 0) break;
+        head.append(buffer, got);
+    }
+    ServerRequest request;
+    size_t pathStart = head.find(' ');
+    size_t pathEnd = pathStart == std::string::npos ? pathStart : head.find(' ', pathStart + 1);
+    if (pathEnd != std::string::npos) request.path = head.substr(pathStart + 1, pathEnd - pathStart - 1);
+    request.userAgent = HeaderValue(head, "user-agent");
+
+    Handler handler;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        requests_.push_back(request);
+        handler = handler_;
+    }
+    ServerReply reply = handler ? handler(request) : ServerReply{404, ""};
+    // No caching anywhere: the download through the internet cache must ask every time.
+    std::string response = "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) +
+                           "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(reply.body.size()) +
+                           "\r\nCache-Control: no-cache, no-store\r\nPragma: no-cache\r\nExpires: 0"
+                           "\r\nConnection: close\r\n\r\n" +
+                           reply.body;
+    send(connection, response.data(), static_cast<int>(response.size()), 0);
+    shutdown(connection, SD_SEND);
+    while (recv(connection, buffer, sizeof(buffer), 0) > 0) {
+    }
+    closesocket(connection);
+}
+
+std::string UnusedRoot() {
+    int port = 0;
+    SOCKET s = BoundLoopbackSocket(port);
+    closesocket(s);
+    return "http://127.0.0.1:" + std::to_string(port) + "/";
+}
