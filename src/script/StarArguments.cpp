@@ -16,3 +16,5 @@ std::string TextArgument(lua_State* state, int index, const std::string& fallbac
 double NumberArgument(lua_State* state, int index, double fallback) {
     return IsNumberArgument(state, index) ? lua_tonumber(state, index) : fallback;
 }
+
+void PushText(lua_State* state, const std::string& text) { lua_pushstring(state, text.c_str()); }

@@ -11,3 +11,5 @@ bool IsNumberArgument(lua_State* state, int index);
 // The text cut at its first zero byte, or fallback when the argument is not a text.
 std::string TextArgument(lua_State* state, int index, const std::string& fallback = std::string());
 double NumberArgument(lua_State* state, int index, double fallback);
+// Pushes the text up to its first zero byte.
+void PushText(lua_State* state, const std::string& text);

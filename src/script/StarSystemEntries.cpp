@@ -1,0 +1,114 @@
+// Star entries over the system: message boxes, starting processes and batch files, sleeping
+// and the clock.
+#include <sys/timeb.h>
+#include <windows.h>
+
+#include <atomic>
+#include <ctime>
+#include <vector>
+
+#include "BatchRunner.h"
+#include "StarArguments.h"
+#include "StarEntries.h"
+#include "StarLibrary.h"
+#include "SystemErrorText.h"
+
+namespace {
+
+int SystemMessageBox(const std::string& text, const std::string& caption, unsigned type) {
+    return MessageBoxA(nullptr, text.c_str(), caption.c_str(), type);
+}
+
+std::atomic<MessageBoxFunction> g_messageBox{SystemMessageBox};
+
+// Truncated toward zero, then the low 32 bits.
+DWORD LowBits(lua_Number number) { return static_cast<DWORD>(static_cast<long long>(number)); }
+
+}  // namespace
+
+void SetStarMessageBoxFunction(MessageBoxFunction function) { g_messageBox = function ? function : SystemMessageBox; }
+
+int StarMessageBox(lua_State* state) {
+    int count = lua_gettop(state);
+    std::string text = count >= 1 ? TextArgument(state, 1, "nil") : "nil";
+    std::string caption = "提示";
+    unsigned type = 0;
+    if (count >= 3) {
+        caption = TextArgument(state, 2, caption);
+        if (IsNumberArgument(state, 3)) type = LowBits(lua_tonumber(state, 3));
+    } else if (count == 2) {
+        if (IsNumberArgument(state, 2)) {
+            type = LowBits(lua_tonumber(state, 2));
+        } else {
+            caption = TextArgument(state, 2, caption);
+        }
+    }
+    lua_pushnumber(state, g_messageBox.load()(text, caption, type));
+    return 1;
+}
+
+int StarExec(lua_State* state) {
+    bool created = false;
+    if (lua_gettop(state) > 0) {
+        std::string commandLine = TextArgument(state, 1);
+        std::vector<char> writable(commandLine.begin(), commandLine.end());
+        writable.push_back('\0');
+        STARTUPINFOA startup{};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION process{};
+        created = CreateProcessA(nullptr, writable.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                                 &process) != FALSE;
+        if (created) {
+            // Not waited for: the handles are not needed.
+            CloseHandle(process.hThread);
+            CloseHandle(process.hProcess);
+        }
+    }
+    DWORD error = GetLastError();
+    lua_pushboolean(state, created);
+    PushText(state, SystemErrorText(error));
+    return 2;
+}
+
+int StarRunBatch(lua_State* state) {
+    if (lua_gettop(state) == 0) {
+        lua_pushboolean(state, false);
+        return 1;
+    }
+    std::string batch = TextArgument(state, 1);
+    std::string folder = TextArgument(state, 2);
+    DWORD timeout = IsNumberArgument(state, 3) ? LowBits(lua_tonumber(state, 3)) : INFINITE;
+    lua_pushboolean(state, RunBatchText(folder.empty() ? nullptr : folder.c_str(), batch, timeout));
+    return 1;
+}
+
+int StarSleep(lua_State* state) {
+    if (lua_gettop(state) > 0 && IsNumberArgument(state, 1)) Sleep(LowBits(lua_tonumber(state, 1)));
+    return 0;
+}
+
+int StarGetCurrentTime(lua_State* state) {
+    int mode = IsNumberArgument(state, 1) ? static_cast<int>(lua_tonumber(state, 1)) : 0;
+    if (mode == 1) {
+        lua_pushnumber(state, static_cast<lua_Number>(std::time(nullptr)));
+        return 1;
+    }
+    if (mode == 2) {
+        struct _timeb now {};
+        _ftime(&now);
+        lua_pushnumber(state, static_cast<lua_Number>(now.time) * 1000 + now.millitm);
+        return 1;
+    }
+    if (mode != 0) return 0;
+
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    int fields[7] = {0, 0, 0, -1, -1, -1, 0};
+    if (localtime_s(&local, &now) == 0) {
+        int filled[7] = {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,    local.tm_hour,
+                         local.tm_min,         local.tm_sec,     local.tm_wday + 1};
+        std::copy(filled, filled + 7, fields);
+    }
+    for (int field : fields) lua_pushnumber(state, field);
+    return 7;
+}
