@@ -30,3 +30,13 @@ enum MessageKind : WPARAM {
     kMessageUpToDate = 2,
     kMessageServerUnreachable = 3,
 };
+
+// Messages the program's windows send themselves, outside the numbers above.
+enum : UINT {
+    // wParam 0, lParam the balloon text: shows it as a tray balloon (from any thread; blocking send).
+    kShowBalloonMessage = WM_APP + 1,
+    // wParam 1 for a check the user asked for: the update check found the program up to date.
+    kUpdateCheckDoneMessage = WM_APP + 2,
+    // posted to the main window when one of its background threads has ended, so it is joined.
+    kReapThreadsMessage = WM_APP + 3,
+};

@@ -1,0 +1,171 @@
+// The popup menu; see AppMenu.h.
+#include "AppMenu.h"
+
+namespace {
+
+constexpr int kShadowBorder = 8;
+
+}  // namespace
+
+RECT PlacePopup(POINT at, SIZE size, const RECT& work) {
+    RECT r = {at.x, at.y, at.x + size.cx, at.y + size.cy};
+    if (r.bottom > work.bottom) {
+        if (size.cy < work.bottom - work.top) {
+            r.bottom = work.bottom;
+            r.top = work.bottom - size.cy;
+        } else {
+            r.top = 0;
+            r.bottom = size.cy;
+        }
+    }
+    if (r.right > work.right) {
+        if (size.cx < work.right - work.left) {
+            r.right = work.right;
+            r.left = work.right - size.cx;
+        } else {
+            r.left = 0;
+            r.right = size.cx;
+        }
+    }
+    return r;
+}
+
+CAppMenu::CAppMenu(const char* layoutFile) : layoutFile_(layoutFile ? layoutFile : "") {}
+
+CAppMenu::~CAppMenu() {
+    // Normally the windows are gone with their owner by now; a popup freed early takes them along.
+    CloseShadow();
+    if (IsWindow(hWnd_)) DestroyWindow(hWnd_);
+}
+
+void CAppMenu::Popup(CControlUI* anchor, int x, int y, int menuInitValue) {
+    if (!anchor || !anchor->GetManager()) return;
+    anchor_ = anchor;
+    x_ = x;
+    y_ = y;
+    menuInitValue_ = menuInitValue;
+    HWND parent = anchor->GetManager()->GetPaintWindow();
+    if (!shadow_) shadow_ = std::make_unique<CShadowWnd>();
+    shadow_->Create(parent, "", WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS, WS_EX_LAYERED | WS_EX_TOOLWINDOW);
+    Create(parent, "", WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, WS_EX_TOOLWINDOW);
+    if (!hWnd_) {
+        CloseShadow();
+        return;
+    }
+    HWND top = hWnd_;
+    while (HWND above = GetParent(top)) top = above;
+    ::ShowWindow(hWnd_, SW_SHOW);
+    SetForegroundWindow(hWnd_);
+    // The main window's frame keeps looking active while its popup has the focus.
+    ::SendMessage(top, WM_NCACTIVATE, TRUE, 0);
+}
+
+void CAppMenu::Build() {
+    paintManager_.Init(hWnd_);
+    CDialogBuilder builder;
+    CControlUI* root = builder.Create(layoutFile_.c_str(), owner_, &paintManager_);
+    if (root) paintManager_.AttachDialog(root);
+    paintManager_.AddNotifier(this);
+    paintManager_.SetRoundCorner(3, 3);
+    if (anchor_ && root) {
+        anchor_->GetManager()->SendNotify(root, "menuinit", static_cast<WPARAM>(menuInitValue_),
+                                          reinterpret_cast<LPARAM>(&paintManager_), true);
+    }
+    PlaceMenu();
+}
+
+void CAppMenu::PlaceMenu() {
+    RECT window;
+    GetWindowRect(hWnd_, &window);
+    MONITORINFO monitor = {sizeof monitor};
+    GetMonitorInfo(MonitorFromWindow(hWnd_, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    const RECT r = PlacePopup(POINT{x_, y_}, SIZE{window.right - window.left, window.bottom - window.top},
+                              monitor.rcWork);
+    SetWindowPos(hWnd_, nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+bool CAppMenu::OnKillFocus(HWND receiver) {
+    if (receiver == hWnd_) return true;
+    if (shadow_ && receiver == shadow_->GetHWND()) {
+        CWindowWnd::HandleMessage(WM_KILLFOCUS, reinterpret_cast<WPARAM>(receiver), 0);
+        ::SetFocus(hWnd_);
+        return true;
+    }
+    if (GetParent(receiver) != hWnd_) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+void CAppMenu::CloseShadow() {
+    if (!shadow_) return;
+    // Closed at once rather than posted, so that the object can go now.
+    if (IsWindow(shadow_->GetHWND())) ::SendMessage(shadow_->GetHWND(), WM_CLOSE, 0, 0);
+    shadow_.reset();
+}
+
+LRESULT CAppMenu::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
+    switch (uMsg) {
+        case WM_CREATE:
+            Build();
+            return 0;
+        case WM_MOVE:
+            if (shadow_) {
+                RECT window;
+                GetWindowRect(hWnd_, &window);
+                SetWindowPos(shadow_->GetHWND(), nullptr, window.left, window.top, 0, 0,
+                             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            }
+            break;
+        case WM_SIZE:
+            if (wParam != SIZE_MINIMIZED) {
+                RECT window;
+                GetWindowRect(hWnd_, &window);
+                OffsetRect(&window, -window.left, -window.top);
+                const int width = window.right, height = window.bottom;
+                InflateRect(&window, -kShadowBorder, -kShadowBorder);
+                HRGN region = CreateRectRgnIndirect(&window);
+                // The window owns the region once it is set; only a refused one is ours to free.
+                if (region && !SetWindowRgn(hWnd_, region, TRUE)) DeleteObject(region);
+                if (shadow_) {
+                    SetWindowPos(shadow_->GetHWND(), nullptr, 0, 0, width, height,
+                                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                }
+            }
+            break;
+        case WM_KILLFOCUS:
+            if (OnKillFocus(reinterpret_cast<HWND>(wParam))) return 0;
+            break;
+        case WM_CLOSE:
+            CloseShadow();
+            break;
+        case WM_KEYDOWN:
+            if (wParam == VK_ESCAPE) Close();
+            return 0;
+        case WM_MOUSEWHEEL:
+            return 0;
+        default:
+            break;
+    }
+    LRESULT result = 0;
+    if (paintManager_.MessageHandler(uMsg, wParam, lParam, result)) return result;
+    return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
+}
+
+void CAppMenu::ForwardMenuItem(CControlUI* sender) {
+    if (anchor_ && anchor_->GetManager()) anchor_->GetManager()->SendNotify(sender, "menuitem", 0, 0, true);
+}
+
+void CAppMenu::Notify(TNotifyUI& msg) {
+    if (msg.sType == "itemselect") {
+        Close();
+    } else if (msg.sType == "click") {
+        ForwardMenuItem(msg.pSender);
+        Close();
+    } else if (msg.sType == "itemclick") {
+        ForwardMenuItem(msg.pSender);
+    } else if (msg.sType == "windowinit") {
+        OnWindowInit();
+    }
+}

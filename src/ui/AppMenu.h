@@ -1,0 +1,61 @@
+// The skinned popup used for the main menu and, through CAppMenuEx, the output format
+// chooser: built from a layout file, placed at a point inside the work area, drawn with a
+// shadow, forwarding clicks on its rows to the window that opened it as "menuitem", and
+// closing when a row is chosen, on Escape, or when the focus leaves it. One object serves
+// one showing; the opener keeps it until the notifications it queued have been handled.
+#pragma once
+#include <memory>
+#include <string>
+
+#include "ShadowWnd.h"
+#include "UIlib.h"
+
+// Where a popup of the given size goes when asked for at `at`: pushed left or up only as far
+// as needed to stay inside the work area, to 0 on an axis where it is larger than the area.
+RECT PlacePopup(POINT at, SIZE size, const RECT& work);
+
+class CAppMenu : public CWindowWnd, public INotifyUI {
+public:
+    explicit CAppMenu(const char* layoutFile);
+    ~CAppMenu() override;
+
+    // The window whose control factory expands custom tags in the layout (not owned).
+    void SetOwner(IDialogBuilderCallback* owner) { owner_ = owner; }
+    // Does nothing without an anchor. The popup's top-left corner goes to (x, y); "menuinit"
+    // carries menuInitValue to the anchor's window.
+    void Popup(CControlUI* anchor, int x, int y, int menuInitValue);
+
+    CPaintManagerUI& GetPaintManager() { return paintManager_; }
+    CShadowWnd* GetShadow() const { return shadow_.get(); }
+    CControlUI* GetAnchor() const { return anchor_; }
+
+    void Notify(TNotifyUI& msg) override;
+
+protected:
+    const char* GetWindowClassName() const override { return "MenuWnd"; }
+    const char* GetSuperClassName() const override { return nullptr; }
+    UINT GetClassStyle() const override { return 0; }
+    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+    void OnFinalMessage(HWND) override {}
+
+    // The layout reported "windowinit".
+    virtual void OnWindowInit() {}
+    // Queues "menuitem" from the clicked control to the anchor's window.
+    void ForwardMenuItem(CControlUI* sender);
+
+    CPaintManagerUI paintManager_;
+
+private:
+    void Build();
+    void PlaceMenu();
+    bool OnKillFocus(HWND receiver);
+    void CloseShadow();
+
+    CControlUI* anchor_ = nullptr;  // not owned
+    int x_ = 0;
+    int y_ = 0;
+    std::unique_ptr<CShadowWnd> shadow_;
+    std::string layoutFile_;
+    int menuInitValue_ = 0;
+    IDialogBuilderCallback* owner_ = nullptr;
+};

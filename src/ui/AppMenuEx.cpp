@@ -1,0 +1,137 @@
+// The output format chooser; see AppMenuEx.h.
+#include "AppMenuEx.h"
+
+#include "AppConfig.h"
+
+namespace {
+
+constexpr int kCategoryRowHeight = 36;
+constexpr int kPresetRowHeight = 32;
+
+// Categories of tab T have ids strictly between T's base and base + 1000.
+bool InTab(int categoryId, int tab) {
+    const int base = tab >= 0 && tab <= 2 ? (tab + 1) * 1000 : 0;
+    return categoryId > base && categoryId < base + 1000;
+}
+
+template <typename Control>
+Control* FindIn(CPaintManagerUI& manager, CControlUI* parent, const char* name) {
+    return static_cast<Control*>(manager.FindSubControlByName(parent, name));
+}
+
+}  // namespace
+
+void CAppMenuEx::OnWindowInit() {
+    btnPageVideo_ = static_cast<COptionUI*>(paintManager_.FindControl(std::string("btnPageVideo")));
+    btnPageAudio_ = static_cast<COptionUI*>(paintManager_.FindControl(std::string("btnPageAudio")));
+    btnPageDevice_ = static_cast<COptionUI*>(paintManager_.FindControl(std::string("btnPageDevice")));
+    listCatLeft_ = static_cast<CListUI*>(paintManager_.FindControl(std::string("listCatLeft")));
+    listCatRight_ = static_cast<CListUI*>(paintManager_.FindControl(std::string("listCatRight")));
+    LoadCatalog(categories_, presets_);
+    const int savedTab = GetAppConfig()->cattabindex;
+    COptionUI* tabs[] = {btnPageVideo_, btnPageAudio_, btnPageDevice_};
+    if (savedTab >= 0 && savedTab <= 2 && tabs[savedTab]) tabs[savedTab]->Selected(true);
+    FillCategories(savedTab);
+}
+
+void CAppMenuEx::FillCategories(int tab) {
+    if (currentTab_ == tab || !listCatLeft_) return;
+    listCatLeft_->RemoveAll();
+    const APPCONFIG* config = GetAppConfig();
+    size_t saved = 0;
+    for (size_t j = 0; j < categories_.size(); ++j) {
+        DisplayCategory& category = *categories_[j];
+        // A row index is only meaningful for the tab shown now.
+        category.rowIndex = -1;
+        if (InTab(category.id, tab)) AddCategoryRow(category);
+        if (category.id == config->catleftindex) saved = j;
+    }
+    currentTab_ = tab;
+    if (tab == config->cattabindex) {
+        FillPresets(config->catleftindex);
+        if (!categories_.empty() && categories_[saved]->rowIndex != -1) {
+            listCatLeft_->SelectItem(categories_[saved]->rowIndex, false);
+        }
+    } else {
+        FillPresets(0);
+    }
+}
+
+void CAppMenuEx::AddCategoryRow(DisplayCategory& category) {
+    CDialogBuilder builder;
+    CControlUI* row = builder.Create("itemTypeLeft.xml", nullptr, &paintManager_);
+    if (!row) return;
+    if (auto* logo = FindIn<CControlUI>(paintManager_, row, "typeCatLogo")) logo->SetBkImage(category.icon);
+    if (auto* name = FindIn<CControlUI>(paintManager_, row, "typeCatName")) name->SetText(category.title);
+    category.rowIndex = listCatLeft_->GetCount();
+    row->SetTag(reinterpret_cast<UINT_PTR>(&category));
+    listCatLeft_->InsertItem(row, category.rowIndex, kCategoryRowHeight);
+}
+
+void CAppMenuEx::FillPresets(int categoryId) {
+    if (!listCatRight_) return;
+    listCatRight_->RemoveAll();
+    const int savedPreset = GetAppConfig()->catrightindex;
+    int selected = -1;
+    for (auto& preset : presets_) {
+        preset->rowIndex = -1;
+        if (preset->categoryId != categoryId) continue;
+        AddPresetRow(*preset);
+        if (preset->presetId == savedPreset) selected = preset->rowIndex;
+    }
+    if (selected != -1) listCatRight_->SelectItem(selected, false);
+}
+
+void CAppMenuEx::AddPresetRow(EncParamInfo& preset) {
+    CDialogBuilder builder;
+    CControlUI* row = builder.Create("itemTypeRight.xml", nullptr, &paintManager_);
+    if (!row) return;
+    if (auto* name = FindIn<CControlUI>(paintManager_, row, "name")) name->SetText(preset.presetName);
+    if (auto* size = FindIn<CControlUI>(paintManager_, row, "resolution")) size->SetText(preset.resolution);
+    preset.rowIndex = listCatRight_->GetCount();
+    row->SetTag(reinterpret_cast<UINT_PTR>(&preset));
+    listCatRight_->InsertItem(row, preset.rowIndex, kPresetRowHeight);
+}
+
+void CAppMenuEx::ChoosePreset(CControlUI* row) {
+    auto* preset = reinterpret_cast<EncParamInfo*>(row->GetTag());
+    if (!preset) return;
+    preset->tabIndex = currentTab_;
+    FindCategoryTitle(categories_, preset->categoryId, preset->categoryTitle);
+    if (CControlUI* anchor = GetAnchor(); anchor && anchor->GetManager()) {
+        anchor->GetManager()->SendNotify(row, "typeselect", reinterpret_cast<WPARAM>(preset->categoryTitle.c_str()),
+                                         reinterpret_cast<LPARAM>(preset));
+    }
+    APPCONFIG* config = GetAppConfig();
+    config->cattabindex = currentTab_;
+    config->catleftindex = preset->categoryId;
+    config->catrightindex = preset->presetId;
+    config->Save();
+    Close();
+}
+
+void CAppMenuEx::Notify(TNotifyUI& msg) {
+    if (msg.sType == "itemselect") return;
+    if (msg.sType == "click") {
+        if (msg.pSender == btnPageVideo_) {
+            FillCategories(0);
+        } else if (msg.pSender == btnPageAudio_) {
+            FillCategories(1);
+        } else if (msg.pSender == btnPageDevice_) {
+            FillCategories(2);
+        }
+        return;
+    }
+    if (msg.sType == "itemclick") {
+        CControlUI* body = msg.pSender ? msg.pSender->GetParent() : nullptr;
+        CControlUI* list = body ? body->GetParent() : nullptr;
+        if (list && list->GetName() == "listCatLeft") {
+            if (auto* category = reinterpret_cast<DisplayCategory*>(msg.pSender->GetTag())) FillPresets(category->id);
+        } else if (msg.pSender) {
+            ChoosePreset(msg.pSender);
+        }
+        return;
+    }
+    if (msg.sType == "tabselect") return;
+    CAppMenu::Notify(msg);
+}

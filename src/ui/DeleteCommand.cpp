@@ -1,0 +1,37 @@
+// The "delete" command line; see DeleteCommand.h.
+#include "DeleteCommand.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <memory>
+#include <thread>
+
+namespace {
+
+struct LocalMemoryFree {
+    void operator()(wchar_t** arguments) const { LocalFree(arguments); }
+};
+
+}  // namespace
+
+std::optional<std::wstring> DeleteArgument(const wchar_t* commandLine) {
+    if (!commandLine) return std::nullopt;
+    int count = 0;
+    std::unique_ptr<wchar_t*, LocalMemoryFree> arguments(CommandLineToArgvW(commandLine, &count));
+    if (!arguments || count <= 2) return std::nullopt;
+    if (CompareStringOrdinal(arguments.get()[1], -1, L"delete", -1, TRUE) != CSTR_EQUAL) return std::nullopt;
+    return std::wstring(arguments.get()[2]);
+}
+
+void DeleteFileWhenFree(const std::wstring& path) {
+    for (;;) {
+        if (DeleteFileW(path.c_str())) return;
+        if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+        Sleep(1000);
+    }
+}
+
+void StartDeleteTask(const std::wstring& path) {
+    std::thread([path] { DeleteFileWhenFree(path); }).detach();
+}

@@ -1,0 +1,110 @@
+// The program's main window: the converter. It keeps the list of source files, the output
+// format button, the output folder and the start button, and turns what the import, probe
+// and conversion threads report into control changes. Those threads never touch controls.
+#pragma once
+#include <ctime>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "AppBaseMainWnd.h"
+#include "BackgroundThreads.h"
+
+class CAppMenu;
+struct EncParamInfo;
+struct MediaItem;
+
+class CMainWnd : public CAppBaseMainWnd {
+public:
+    // Frees the removed items whose probes have been handled, while there are any.
+    static constexpr UINT kFreeRemovedItemsTimer = 4;
+
+    CMainWnd();
+    ~CMainWnd() override;
+
+    void Notify(TNotifyUI& msg) override;
+    CControlUI* CreateControl(const char* pstrClass) override;
+
+    void BindControls() override;
+    void BuildLanguageMenu() override {}
+    void ShowTrayMenu() override;
+    void OnUpdateCheckDone(bool manual) override;
+
+    // The commands behind the buttons.
+    void AddFiles();
+    void RemoveSelectedRow();
+    void ClearList();
+    void ChooseOutputFolder();
+    void StartConversion();
+    void OnPresetChosen(const EncParamInfo* preset);
+    // Opens a popup at the cursor, anchored to a control (menu.xml with 0, the chooser with 3).
+    CAppMenu* OpenMainMenu(CControlUI* anchor);
+    CAppMenu* OpenChooser();
+
+    // What tests and the benchmark look at.
+    CPaintManagerUI& PaintManager() { return paintManager_; }
+    int FailedInRun() const { return failedInRun_; }
+    size_t RemovedItemsWaiting() const { return removedWhileProbed_.size(); }
+    size_t RunningThreads() const { return threads_.RunningCount(); }
+    CAppMenu* LastPopup() const { return popups_.empty() ? nullptr : popups_.back().get(); }
+
+protected:
+    LPCSTR GetResourceID() const override { return MAKEINTRESOURCEA(101); }
+    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+    LRESULT OnCreate(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
+
+private:
+    // The file list.
+    void OnDropFiles(HDROP drop);
+    void StartImport(std::vector<std::string> paths);
+    void OnImportBegin();
+    void OnImportEnd();
+    void BuildItemRow(MediaItem* item);
+    void ShowProbeResult(MediaItem* item);
+    // A removed row's item whose probe still runs stays until its probe has been handled.
+    void KeepUntilProbed(MediaItem* item);
+    void FreeProbedRemovedItems();
+    void ShowEmptyGuide(bool empty);
+    // Forgets every row of the items (the window is going): no item refers to a control after it.
+    void DetachAllRows();
+
+    // A conversion run.
+    void OnRunBegin();
+    void OnRunEnd();
+    void OnItemConvertBegin(WPARAM rowIndex, MediaItem* item);
+    void OnItemConvertEnd(WPARAM rowIndex, MediaItem* item);
+    void OnProgressClicked(CControlUI* button);
+    void SetRunControlsEnabled(bool enabled);
+
+    void OnClick(TNotifyUI& msg) override;
+    void OnMenuItem(TNotifyUI& msg);
+    bool OnSelSavePathSize(void* control);
+    CAppMenu* ShowPopup(std::unique_ptr<CAppMenu> popup, CControlUI* anchor, int menuInitValue);
+
+    CControlUI* lblTitle_ = nullptr;
+    CControlUI* txtStatus_ = nullptr;
+    CListUI* lstFile_ = nullptr;
+    CControlUI* centerGuide_ = nullptr;
+    CControlUI* btnAddFile_ = nullptr;
+    CControlUI* btnAddFileCenter_ = nullptr;
+    CControlUI* btnDel_ = nullptr;
+    CControlUI* btnClear_ = nullptr;
+    CControlUI* cmbConverTo_ = nullptr;
+    CControlUI* btnStart_ = nullptr;
+    CControlUI* edtImageSavePath_ = nullptr;
+    CControlUI* btnSelSavePath_ = nullptr;
+
+    time_t runStart_ = 0;
+    time_t runEnd_ = 0;
+    int failedInRun_ = 0;
+    bool runActive_ = false;
+    bool controlsBound_ = false;
+
+    std::set<MediaItem*> removedWhileProbed_;
+    std::vector<std::unique_ptr<CAppMenu>> popups_;
+    BackgroundThreads threads_;
+};
+
+// The one main window while it exists, else null (the window thread's accessor).
+CMainWnd* GetMainWindow();

@@ -1,0 +1,48 @@
+// The tray icon; see TrayIcon.h.
+#include "TrayIcon.h"
+
+#include <cstring>
+
+#include "WindowMessages.h"
+
+void CopyCut(char* buffer, size_t size, const std::string& text) {
+    if (size == 0) return;
+    size_t length = 0;
+    while (length < text.size()) {
+        const size_t step = IsDBCSLeadByte(static_cast<BYTE>(text[length])) && length + 1 < text.size() ? 2 : 1;
+        if (length + step > size - 1) break;
+        length += step;
+    }
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+}
+
+bool TrayIcon::Add(HWND window, HICON icon, const std::string& tip) {
+    record_ = {};
+    record_.cbSize = sizeof record_;
+    record_.hWnd = window;
+    record_.uID = kTrayIconId;
+    record_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    record_.uCallbackMessage = UM_TRAY_NOTIFY;
+    record_.hIcon = icon;
+    CopyCut(record_.szTip, sizeof record_.szTip, tip);
+    added_ = Shell_NotifyIconA(NIM_ADD, &record_) != FALSE;
+    return added_;
+}
+
+bool TrayIcon::ShowBalloon(const std::string& title, const std::string& text) {
+    if (!record_.hWnd) return false;
+    record_.uFlags = NIF_INFO;
+    record_.dwInfoFlags = NIIF_INFO;
+    record_.uTimeout = 0;
+    CopyCut(record_.szInfoTitle, sizeof record_.szInfoTitle, title);
+    CopyCut(record_.szInfo, sizeof record_.szInfo, text);
+    return Shell_NotifyIconA(NIM_MODIFY, &record_) != FALSE;
+}
+
+bool TrayIcon::Remove() {
+    if (!record_.hWnd) return false;
+    const bool removed = Shell_NotifyIconA(NIM_DELETE, &record_) != FALSE;
+    added_ = false;
+    return removed;
+}

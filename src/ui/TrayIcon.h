@@ -1,0 +1,26 @@
+// The main window's icon in the notification area and the balloons shown from it. One
+// record is kept and reused for adding the icon and for every balloon, as the shell wants.
+#pragma once
+#include <windows.h>
+#include <shellapi.h>
+
+#include <string>
+
+class TrayIcon {
+public:
+    // Adds the icon (id kTrayIconId) with the tip; the shell reports mouse activity on it to
+    // window as UM_TRAY_NOTIFY. A failing shell call is only reported by the result.
+    bool Add(HWND window, HICON icon, const std::string& tip);
+    // Information balloon on the added icon; title at most 63 characters, text at most 255.
+    bool ShowBalloon(const std::string& title, const std::string& text);
+    bool Remove();
+    bool IsAdded() const { return added_; }
+
+private:
+    NOTIFYICONDATAA record_ = {};
+    bool added_ = false;
+};
+
+// Copies text into a fixed buffer of the shell's records, cut on a character boundary so
+// that no half of a double-byte character is left at the end.
+void CopyCut(char* buffer, size_t size, const std::string& text);

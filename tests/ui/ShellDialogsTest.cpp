@@ -1,0 +1,86 @@
+// The shell dialogs, driven as a user would: the real open-file dialog and folder picker
+// are shown and answered by a helper thread.
+#include <windows.h>
+#include <dlgs.h>
+#include <objbase.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include "DialogDriver.h"
+#include "ShellDialogs.h"
+#include "TempFolder.h"
+
+namespace {
+
+// The shell's folder picker needs COM on the calling thread, as the program's window thread has it.
+class ShellDialogs : public testing::Test {
+protected:
+    void SetUp() override { CoInitialize(nullptr); }
+    void TearDown() override { CoUninitialize(); }
+};
+
+TEST_F(ShellDialogs, ParsesWhatTheOpenFileDialogLeaves) {
+    struct Case {
+        const char* buffer;  // with its zeros; the literal adds the final one
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"C:\\media\\a.mp4\0", {"C:\\media\\a.mp4"}},
+        {"C:\\media\0a.mp4\0b c.avi\0", {"C:\\media\\a.mp4", "C:\\media\\b c.avi"}},
+        {"C:\\\0a.mp4\0b.avi\0", {"C:\\a.mp4", "C:\\b.avi"}},
+        {"\0", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.expected, ParseOpenFileNames(c.buffer)) << c.buffer;
+}
+
+TEST_F(ShellDialogs, ChooseFilesReturnsEverySelectedFileInOrder) {
+    TempFolder folder;
+    ASSERT_TRUE(WriteTextFile(folder.File("a.txt"), "a"));
+    ASSERT_TRUE(WriteTextFile(folder.File("b.txt"), "b"));
+    SetCurrentDirectoryA(folder.Path().c_str());
+    std::vector<std::string> paths = {"stale"};
+    int count = 0;
+    {
+        DialogDriver driver([](HWND dialog) {
+            // The file-name box of the open dialog, answered with two quoted names.
+            HWND nameBox = GetDlgItem(dialog, cmb13);
+            if (!nameBox) nameBox = GetDlgItem(dialog, edt1);
+            SetWindowTextA(nameBox, "\"a.txt\" \"b.txt\"");
+            ClickDialogButton(dialog, IDOK);
+        });
+        count = ChooseFiles(paths);
+        EXPECT_TRUE(driver.Found());
+    }
+    SetCurrentDirectoryA("C:\\");
+    ASSERT_EQ(2, count);
+    EXPECT_EQ(folder.File("a.txt"), paths[0]);
+    EXPECT_EQ(folder.File("b.txt"), paths[1]);
+}
+
+TEST_F(ShellDialogs, CancelledDialogsGiveNothing) {
+    std::vector<std::string> paths = {"stale"};
+    {
+        DialogDriver driver([](HWND dialog) { ClickDialogButton(dialog, IDCANCEL); });
+        EXPECT_EQ(0, ChooseFiles(paths));
+    }
+    EXPECT_TRUE(paths.empty());
+    DialogDriver driver([](HWND dialog) { ClickDialogButton(dialog, IDCANCEL); });
+    EXPECT_EQ("", BrowseForFolder(nullptr));
+}
+
+TEST_F(ShellDialogs, BrowseForFolderReturnsTheChosenFolder) {
+    TempFolder folder;
+    std::string chosen;
+    {
+        const std::string wanted = folder.Path().substr(0, folder.Path().size() - 1);
+        DialogDriver driver([wanted](HWND dialog) {
+            SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(wanted.c_str()));
+            Sleep(300);
+            ClickDialogButton(dialog, IDOK);
+        });
+        chosen = BrowseForFolder(nullptr);
+    }
+    EXPECT_EQ(0, _stricmp(folder.Path().substr(0, folder.Path().size() - 1).c_str(), chosen.c_str())) << chosen;
+}
+
+}  // namespace
