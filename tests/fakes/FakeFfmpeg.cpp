@@ -12,7 +12,7 @@
 //   convert-exit=N    conversion: write (unless convert-nooutput) and exit with N
 //   convert-nooutput=1  conversion: write nothing
 //   convert-empty=1   conversion: create OUT empty
-//   convert-crash=1   conversion: die by an access violation
+//   convert-crash=1   conversion: end with the exit code of an access violation
 // A source that does not exist gets the tool's "No such file or directory" and exit code 1.
 // When the environment has FAKE_FFMPEG_JOURNAL, each conversion appends the lines
 // "begin <ticks> <OUT>" and "end <ticks> <OUT>" to that file (ticks of the performance
@@ -117,9 +117,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string& last = args.back();
-    if (args.size() == 7 && args[2] == "-ss" && args[5] == "image2") {  // picture
+    if (args.size() == 8 && args[2] == "-ss" && args[6] == "image2") {  // picture
         if (!exists || Number(directives, "picture-none")) return 1;
-        return WriteFileText(args[6], "FAKEPICTURE") ? 0 : 1;
+        return WriteFileText(args[7], "FAKEPICTURE") ? 0 : 1;
     }
     if (last != "-y" || args.size() < 4) return 64;
     const std::string output = args[args.size() - 2];  // conversion
@@ -131,8 +131,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (Number(directives, "convert-crash")) {
-        volatile int* nowhere = nullptr;
-        *nowhere = 1;
+        // Ends the way an access violation does, without bringing up the system's debugger.
+        TerminateProcess(GetCurrentProcess(), 0xC0000005);
     }
     if (Number(directives, "convert-empty")) {
         WriteFileText(output, "");

@@ -1,0 +1,330 @@
+// The conversion of one item: the command line character for character, getparam's results,
+// the output name that never names the source, the recorded outcome, and one child per
+// output path at a time.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "AppConfig.h"
+#include "Catalog.h"
+#include "ConvertCommand.h"
+#include "EngineFixture.h"
+#include "ItemList.h"
+#include "ScriptHost.h"
+#include "WindowMessages.h"
+
+namespace {
+
+const char kRecordingScript[] =
+    "lastargs = ''\n"
+    "result = nil\n"
+    "function getparam(s, c, r)\n"
+    "  lastargs = s .. '|' .. c .. '|' .. r\n"
+    "  if result == 'error' then error('boom in getparam') end\n"
+    "  return result\n"
+    "end\n"
+    "function lastcall() return lastargs end\n"
+    "function setresult(kind)\n"
+    "  if kind == 'nil' then result = nil elseif kind == 'number' then result = 42\n"
+    "  elseif kind == 'fraction' then result = 1.5 elseif kind == 'table' then result = {}\n"
+    "  else result = kind end\n"
+    "end\n";
+
+class ConvertCommandTest : public EngineFixture {
+protected:
+    void SetUp() override {
+        WriteParamScript(kRecordingScript);
+        ASSERT_TRUE(LoadScriptFile(program_.File("data\\param.lua").c_str()));
+    }
+    void ScriptReturns(const std::string& kind) {
+        std::string ignored;
+        ASSERT_TRUE(CallScriptFunction("setresult", {kind}, ignored));
+    }
+    std::string LastArguments() {
+        std::string arguments;
+        CallScriptFunction("lastcall", {}, arguments);
+        return arguments;
+    }
+    // The worked example's settings: tool folder C:\Tools\Conv\, output folder E:\Out\.
+    void UseExampleFolders() {
+        GetAppConfig()->programFolder = "C:\\Tools\\Conv\\";
+        GetAppConfig()->savepath = "E:\\Out\\";
+    }
+    static std::unique_ptr<MediaItem> NewItem(const std::string& path, const std::string& srcType) {
+        auto item = std::make_unique<MediaItem>();
+        item->filePath = path;
+        item->srcType = srcType;
+        return item;
+    }
+    static void Preset(int tab, const std::string& title, const std::string& resolution) {
+        currentPreset = EncParamInfo();
+        currentPreset.tabIndex = tab;
+        currentPreset.categoryTitle = title;
+        currentPreset.resolution = resolution;
+    }
+};
+
+TEST_F(ConvertCommandTest, WorkedExampleWithScriptArguments) {
+    UseExampleFolders();
+    ScriptReturns("-vcodec mpeg4 -acodec aac");
+    Preset(0, "MP4", "1280x720");
+    auto item = NewItem("D:\\Video\\trip.avi", "AVI");
+    std::string output;
+    EXPECT_EQ(
+        "\"C:\\Tools\\Conv\\ffmpeg.exe\" -i \"D:\\Video\\trip.avi\"  -threads 2  -vcodec mpeg4 -acodec aac  "
+        "\"E:\\Out\\trip.MP4\" -y",
+        BuildConvertCommand(*item, &output));
+    EXPECT_EQ("E:\\Out\\trip.MP4", output);
+    EXPECT_EQ("AVI|MP4|1280x720", LastArguments());
+}
+
+TEST_F(ConvertCommandTest, WorkedExampleWithTheFallbackSize) {
+    UseExampleFolders();
+    ScriptReturns("nil");
+    Preset(0, "MP4", "1280x720");
+    EXPECT_EQ(
+        "\"C:\\Tools\\Conv\\ffmpeg.exe\" -i \"D:\\Video\\trip.avi\"  -threads 2  -s  1280x720 -b:v 1500k -aspect 16:9 "
+        " \"E:\\Out\\trip.MP4\" -y",
+        BuildConvertCommand(*NewItem("D:\\Video\\trip.avi", "AVI")));
+}
+
+TEST_F(ConvertCommandTest, NoSizePieceForAudioDevicesOrNoResolution) {
+    UseExampleFolders();
+    ScriptReturns("nil");
+    const std::string expected = "\"C:\\Tools\\Conv\\ffmpeg.exe\" -i \"D:\\Video\\trip.avi\"  -threads 2  \"E:\\Out\\trip.MP3\" -y";
+    for (int tab : {1, 2}) {
+        Preset(tab, "MP3", "1280x720");
+        EXPECT_EQ(expected, BuildConvertCommand(*NewItem("D:\\Video\\trip.avi", "AVI"))) << tab;
+    }
+    Preset(0, "MP3", "");
+    EXPECT_EQ(expected, BuildConvertCommand(*NewItem("D:\\Video\\trip.avi", "AVI")));
+    ScriptReturns("table");  // anything but a text or a number counts as empty
+    EXPECT_EQ(expected, BuildConvertCommand(*NewItem("D:\\Video\\trip.avi", "AVI")));
+}
+
+TEST_F(ConvertCommandTest, NumberResultsAreTakenInTheirTextForm) {
+    UseExampleFolders();
+    Preset(0, "MP4", "1280x720");
+    ScriptReturns("number");
+    EXPECT_EQ("\"C:\\Tools\\Conv\\ffmpeg.exe\" -i \"D:\\Video\\trip.avi\"  -threads 2  42  \"E:\\Out\\trip.MP4\" -y",
+              BuildConvertCommand(*NewItem("D:\\Video\\trip.avi", "AVI")));
+    ScriptReturns("fraction");
+    EXPECT_NE(std::string::npos, BuildConvertCommand(*NewItem("D:\\Video\\trip.avi", "AVI")).find("  1.5  "));
+}
+
+TEST_F(ConvertCommandTest, AScriptErrorIsReportedOnceAndTheFallbackApplies) {
+    UseExampleFolders();
+    Preset(0, "MP4", "640x480");
+    ScriptReturns("error");
+    sink_->Clear();
+    std::string command = BuildConvertCommand(*NewItem("D:\\Video\\trip.avi", "AVI"));
+    EXPECT_NE(std::string::npos, command.find(" -threads 2  -s  640x480 -b:v 1500k -aspect 16:9  \"E:\\Out\\trip.MP4\" -y"));
+    auto status = sink_->Records(UM_SET_STATUS);
+    ASSERT_EQ(1u, status.size());
+    EXPECT_NE(std::string::npos, status[0].text.find("boom in getparam"));
+    auto lines = LogLines();
+    EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(),
+                               [](const std::string& line) { return line.find("boom in getparam") != std::string::npos; }));
+}
+
+TEST_F(ConvertCommandTest, EmptyCurrentPresetGivesADotAndEmptyArguments) {
+    UseExampleFolders();
+    ScriptReturns("nil");
+    currentPreset = EncParamInfo();
+    EXPECT_EQ("\"C:\\Tools\\Conv\\ffmpeg.exe\" -i \"D:\\Video\\trip.avi\"  -threads 2  \"E:\\Out\\trip.\" -y",
+              BuildConvertCommand(*NewItem("D:\\Video\\trip.avi", "AVI")));
+    EXPECT_EQ("AVI||", LastArguments());
+}
+
+TEST_F(ConvertCommandTest, DottedFolderWithoutExtension) {
+    UseExampleFolders();
+    ScriptReturns("nil");
+    Preset(1, "MP3", "");
+    std::string output;
+    BuildConvertCommand(*NewItem("D:\\a.b\\movie", ""), &output);
+    EXPECT_EQ("E:\\Out\\movie.MP3", output);
+    EXPECT_EQ("|MP3|", LastArguments());
+}
+
+TEST_F(ConvertCommandTest, AnOutputThatWouldBeTheSourceGetsANumber) {
+    TempFolder media;
+    GetAppConfig()->savepath = media.Path();
+    ScriptReturns("nil");
+    Preset(1, "MP4", "");
+    // Compared case-insensitively, as the file system does.
+    std::string source = media.File("Clip.mp4");
+    ASSERT_TRUE(WriteTextFile(source, "x"));
+    EXPECT_EQ(media.File("Clip (1).MP4"), BuildOutputPath(*NewItem(source, "MP4")));
+    // Not the source: named as usual, even though the file exists.
+    EXPECT_EQ(media.File("Clip.MP4"), BuildOutputPath(*NewItem(media.File("Clip.avi"), "AVI")));
+    // " (1)" is itself a source of the list: the next number.
+    ASSERT_TRUE(WriteTextFile(media.File("clip (1).mp4"), "x"));
+    Import({source, media.File("clip (1).mp4")});
+    EXPECT_EQ(media.File("Clip (2).MP4"), BuildOutputPath(*NewItem(source, "MP4")));
+    // The same through a path spelt differently.
+    EXPECT_EQ(media.File("CLIP (2).MP4"), BuildOutputPath(*NewItem(media.Path() + ".\\CLIP.MP4", "MP4")));
+}
+
+class ConvertItemTest : public ConvertCommandTest {
+protected:
+    // Imports the files and runs ConvertItem on each row, one after the other.
+    std::vector<SinkRecord> ConvertEach(const std::vector<std::string>& files) {
+        Import(files);
+        ItemList& list = GetItemList();
+        std::vector<MediaItem*> rows;
+        {
+            std::lock_guard<std::mutex> guard(list.lock);
+            rows = list.rows;
+        }
+        for (MediaItem* item : rows) ConvertItem(item);
+        return sink_->Records(UM_CONVERT_END);
+    }
+    TempFolder media_;
+};
+
+TEST_F(ConvertItemTest, OutcomesAndReasons) {
+    ScriptReturns("-c copy");
+    Preset(1, "MKV", "");
+    struct Case {
+        std::string name, directives;
+        ConvertOutcome outcome;
+        ConvertFailure failure;
+        std::string text;
+    };
+    const std::vector<Case> table = {
+        {"good", "", ConvertOutcome::kSucceeded, ConvertFailure::kNone, ""},
+        {"exit3", "convert-exit=3\n", ConvertOutcome::kFailed, ConvertFailure::kExitCode, "ffmpeg.exe 退出码 3"},
+        {"nooutput", "convert-nooutput=1\n", ConvertOutcome::kFailed, ConvertFailure::kNoOutput, "没有生成输出文件"},
+        {"empty", "convert-empty=1\n", ConvertOutcome::kFailed, ConvertFailure::kNoOutput, "没有生成输出文件"},
+        {"crash", "convert-crash=1\n", ConvertOutcome::kFailed, ConvertFailure::kExitCode, "ffmpeg.exe 退出码 0xC0000005"},
+    };
+    std::vector<std::string> files;
+    for (const Case& c : table) {
+        files.push_back(media_.File(c.name + ".avi"));
+        ASSERT_TRUE(WriteTextFile(files.back(), "x"));
+        if (!c.directives.empty()) {
+            ASSERT_TRUE(WriteDirectives(files.back(), c.directives));
+        }
+    }
+    auto ends = ConvertEach(files);
+    ASSERT_EQ(table.size(), ends.size());
+    auto begins = sink_->Records(UM_CONVERT_BEGIN);
+    ASSERT_EQ(table.size(), begins.size());
+    for (size_t i = 0; i < table.size(); ++i) {
+        EXPECT_EQ(0u, ends[i].wParam);
+        EXPECT_EQ(ConvertOutcome::kNone, begins[i].outcome) << table[i].name;
+        EXPECT_EQ(table[i].outcome, ends[i].outcome) << table[i].name;
+        EXPECT_EQ(table[i].failure, ends[i].failure) << table[i].name;
+        EXPECT_EQ(table[i].text, ends[i].failureText) << table[i].name;
+        EXPECT_EQ(output_.File(table[i].name + ".MKV"), ends[i].outputPath);
+    }
+    EXPECT_NE(std::string::npos, ReadWholeFile(output_.File("good.MKV")).find(" -c copy "));
+
+    // The log: each command before it runs, and one line per failure with its reason.
+    auto lines = LogLines();
+    std::vector<std::string> failures;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].rfind("转换失败", 0) == 0) {
+            failures.push_back(lines[i]);
+            ASSERT_GT(i, 0u);
+            EXPECT_NE(std::string::npos, lines[i - 1].find("ffmpeg.exe\" -i \"")) << lines[i];
+        }
+    }
+    ASSERT_EQ(4u, failures.size());
+    EXPECT_EQ("转换失败（ffmpeg.exe 退出码 3）：" + files[1], failures[0]);
+    EXPECT_EQ("转换失败（没有生成输出文件）：" + files[2], failures[1]);
+}
+
+class MissingToolConvertTest : public ConvertItemTest {};
+
+TEST_F(MissingToolConvertTest, ToolMissingIsAFailureThatStillEnds) {
+    DeleteFileA(program_.File("ffmpeg.exe").c_str());
+    ScriptReturns("nil");
+    Preset(1, "MP3", "");
+    std::string file = media_.File("song.wav");
+    ASSERT_TRUE(WriteTextFile(file, "x"));
+    auto ends = ConvertEach({file});
+    ASSERT_EQ(1u, ends.size());
+    EXPECT_EQ(ConvertOutcome::kFailed, ends[0].outcome);
+    EXPECT_EQ(ConvertFailure::kToolNotStarted, ends[0].failure);
+    EXPECT_EQ("无法启动 ffmpeg.exe", ends[0].failureText);
+    auto lines = LogLines();
+    EXPECT_EQ("转换失败（无法启动 ffmpeg.exe）：" + file, lines.back());
+}
+
+// Reads the fake tool's journal: for each output path, its [begin, end] intervals.
+std::vector<std::tuple<std::string, long long, long long>> ReadJournal(const std::string& path) {
+    std::ifstream in(path);
+    std::map<std::string, std::vector<long long>> begins;
+    std::vector<std::tuple<std::string, long long, long long>> intervals;
+    std::string event, output;
+    long long ticks;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        fields >> event >> ticks;
+        std::getline(fields, output);
+        output.erase(0, 1);
+        if (event == "begin") {
+            begins[output].push_back(ticks);
+        } else if (!begins[output].empty()) {
+            intervals.emplace_back(output, begins[output].front(), ticks);
+            begins[output].erase(begins[output].begin());
+        }
+    }
+    return intervals;
+}
+
+TEST_F(ConvertItemTest, EqualOutputPathsAreWrittenOneAfterTheOther) {
+    ScriptReturns("nil");
+    Preset(1, "MP4", "");
+    const std::string journal = program_.File("journal.txt");
+    SetEnvironmentVariableA("FAKE_FFMPEG_JOURNAL", journal.c_str());
+    // Two sources whose outputs are equal but for letter case, and one with an output of its own.
+    TempFolder a, b;
+    std::vector<std::string> files = {a.File("same.avi"), b.File("SAME.mkv"), a.File("other.avi")};
+    for (const std::string& file : files) {
+        ASSERT_TRUE(WriteTextFile(file, "x"));
+        ASSERT_TRUE(WriteDirectives(file, "convert-sleep=700\n"));
+    }
+    Import(files);
+    std::vector<MediaItem*> rows;
+    {
+        std::lock_guard<std::mutex> guard(GetItemList().lock);
+        rows = GetItemList().rows;
+    }
+    std::vector<std::thread> workers;
+    for (MediaItem* item : rows) workers.emplace_back(ConvertItem, item);
+    for (auto& worker : workers) worker.join();
+    SetEnvironmentVariableA("FAKE_FFMPEG_JOURNAL", nullptr);
+
+    auto intervals = ReadJournal(journal);
+    ASSERT_EQ(3u, intervals.size());
+    std::vector<std::pair<long long, long long>> same;
+    std::pair<long long, long long> other{};
+    for (const auto& [output, begin, end] : intervals) {
+        if (_stricmp(output.c_str(), output_.File("same.MP4").c_str()) == 0) {
+            same.emplace_back(begin, end);
+        } else if (output == output_.File("other.MP4")) {
+            other = {begin, end};
+        }
+    }
+    ASSERT_EQ(2u, same.size());
+    std::sort(same.begin(), same.end());
+    EXPECT_LE(same[0].second, same[1].first) << "the two children for one path overlapped";
+    // A different output path is not held back: it ran beside the first of them.
+    EXPECT_LT(other.first, same[0].second);
+    EXPECT_LT(same[0].first, other.second);
+    for (MediaItem* item : rows) {
+        EXPECT_EQ(ConvertOutcome::kSucceeded, item->convertOutcome) << item->filePath;
+        std::string command = BuildConvertCommand(*item);
+        EXPECT_EQ(" -y", command.substr(command.size() - 3));
+    }
+}
+
+}  // namespace
