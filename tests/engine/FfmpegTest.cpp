@@ -1,0 +1,134 @@
+// The engine with the real ffmpeg.exe on media that the tool generates: the probe's duration,
+// frame size and picture, and a whole batch from folder import to converted files.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "Catalog.h"
+#include "ConvertScheduler.h"
+#include "EngineFixture.h"
+#include "FileSystem.h"
+#include "ItemList.h"
+#include "MediaProbe.h"
+#include "ProcessRunner.h"
+#include "WindowMessages.h"
+
+namespace {
+
+class FfmpegTest : public EngineFixture {
+protected:
+    FfmpegTest() : EngineFixture(Tool::kReal, LoaderOptions()) {}
+    static SinkWindow::Options LoaderOptions() {
+        SinkWindow::Options options;
+        options.startLoaders = true;
+        return options;
+    }
+    // Generates a clip with the tool's test sources; inputs are lavfi arguments.
+    void Generate(const std::string& inputs, const std::string& path) {
+        DWORD exitCode = 1;
+        std::string command = "\"" + GetFfmpegPath() + "\" -hide_banner -loglevel error " + inputs + " -y \"" + path + "\"";
+        ASSERT_TRUE(RunProcessWait(command, SW_HIDE, INFINITE, &exitCode));
+        ASSERT_EQ(0u, exitCode) << command;
+    }
+    static std::string Video(int seconds, const char* size) {
+        return "-f lavfi -i testsrc=duration=" + std::to_string(seconds) + ":size=" + size +
+               ":rate=25 -f lavfi -i sine=duration=" + std::to_string(seconds) + " -shortest";
+    }
+    // Every file of a folder with its size and last write time.
+    static std::map<std::string, std::pair<uint64_t, uint64_t>> Snapshot(const std::string& folder) {
+        std::map<std::string, std::pair<uint64_t, uint64_t>> files;
+        WIN32_FIND_DATAA entry;
+        HANDLE search = FindFirstFileA((folder + "*").c_str(), &entry);
+        if (search == INVALID_HANDLE_VALUE) return files;
+        do {
+            if (!strcmp(entry.cFileName, ".") || !strcmp(entry.cFileName, "..")) continue;
+            uint64_t size = (static_cast<uint64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
+            uint64_t written = (static_cast<uint64_t>(entry.ftLastWriteTime.dwHighDateTime) << 32) |
+                               entry.ftLastWriteTime.dwLowDateTime;
+            files[entry.cFileName] = {size, written};
+        } while (FindNextFileA(search, &entry));
+        FindClose(search);
+        return files;
+    }
+    TempFolder media_;
+};
+
+TEST_F(FfmpegTest, ProbeReadsDurationFrameSizeAndWritesAJpeg) {
+    std::string clip = media_.File("probe me.mp4");
+    Generate(Video(3, "320x240"), clip);
+    std::string report = ProbeMedia(clip);
+    EXPECT_EQ("00:00:03", ParseDuration(report)) << report;
+    EXPECT_EQ("320x240", ParseVideoResolution(report)) << report;
+
+    Import({clip});
+    ASSERT_TRUE(sink_->WaitForCount(UM_ITEM_PROBED, 1, 60000));
+    SinkRecord probed = sink_->Records(UM_ITEM_PROBED)[0];
+    EXPECT_EQ("00:00:03", probed.duration);
+    EXPECT_EQ("320x240", probed.videoSize);
+    std::string picture = ReadWholeFile(probed.thumbPath);
+    ASSERT_GT(picture.size(), 100u);
+    EXPECT_EQ("\xFF\xD8\xFF", picture.substr(0, 3)) << "a JPEG picture";
+    EXPECT_FALSE(FileExists(probed.thumbPath.substr(0, probed.thumbPath.size() - 4) + ".tmp"));
+}
+
+TEST_F(FfmpegTest, BatchFromFolderToConvertedFiles) {
+    struct Source {
+        std::string name, inputs, duration, size;
+    };
+    const std::vector<Source> sources = {
+        {"a clip.mp4", Video(2, "320x240"), "00:00:02", "320x240"},
+        {"b.avi", Video(3, "176x144") + " -c:v mpeg4 -c:a libmp3lame", "00:00:03", "176x144"},
+        {"c.mkv", Video(2, "160x120"), "00:00:02", "160x120"},
+        {"我的 视频 片段.mov", Video(3, "320x180"), "00:00:03", "320x180"},
+        {"d.wav", "-f lavfi -i sine=duration=4", "00:00:04", ""},
+    };
+    for (const Source& source : sources) Generate(source.inputs, media_.File(source.name));
+    ASSERT_TRUE(WriteTextFile(media_.File("broken.mp4"), "this is not media at all\n"));
+    const auto before = Snapshot(media_.Path());
+
+    WriteParamScript(
+        "function getparam(src, fmt, size)\n"
+        "  if src == 'WAV' then return '-loglevel error -vn -c:a aac' end\n"
+        "  return '-loglevel error -c:v libx264 -preset ultrafast -c:a aac'\n"
+        "end\n");
+    currentPreset = EncParamInfo();
+    currentPreset.categoryTitle = "MP4";
+    Import({media_.Path()});
+    ASSERT_TRUE(sink_->WaitForCount(UM_ITEM_PROBED, 6, 120000));
+    std::map<std::string, SinkRecord> probed;
+    for (const SinkRecord& record : sink_->Records(UM_ITEM_PROBED)) probed[record.item->fileName] = record;
+    for (const Source& source : sources) {
+        EXPECT_EQ(source.duration, probed[source.name].duration) << source.name;
+        EXPECT_EQ(source.size, probed[source.name].videoSize) << source.name;
+    }
+    EXPECT_EQ("00:00:10", probed["broken.mp4"].duration);
+    EXPECT_EQ("", probed["broken.mp4"].videoSize);
+
+    sink_->Clear();
+    RunConversion(3);
+    std::map<std::string, SinkRecord> ended;
+    for (const SinkRecord& record : sink_->Records(UM_CONVERT_END)) {
+        if (!record.IsRun()) ended[record.item->fileName] = record;
+    }
+    ASSERT_EQ(6u, ended.size());
+    for (const Source& source : sources) {
+        const SinkRecord& end = ended[source.name];
+        EXPECT_EQ(ConvertOutcome::kSucceeded, end.outcome) << source.name << ": " << end.failureText;
+        std::string title = source.name.substr(0, source.name.rfind('.'));
+        EXPECT_EQ(output_.File(title + ".MP4"), end.outputPath);
+        EXPECT_EQ(source.duration, ParseDuration(ProbeMedia(end.outputPath))) << end.outputPath;
+    }
+    EXPECT_EQ(ConvertOutcome::kFailed, ended["broken.mp4"].outcome);
+    EXPECT_EQ(ConvertFailure::kExitCode, ended["broken.mp4"].failure);
+    EXPECT_EQ(0u, ended["broken.mp4"].failureText.rfind("ffmpeg.exe 退出码 ", 0)) << ended["broken.mp4"].failureText;
+    bool logged = false;
+    for (const std::string& line : LogLines()) {
+        logged = logged || line == "转换失败（" + ended["broken.mp4"].failureText + "）：" + media_.File("broken.mp4");
+    }
+    EXPECT_TRUE(logged);
+    EXPECT_EQ(before, Snapshot(media_.Path())) << "the source folder changed";
+}
+
+}  // namespace
