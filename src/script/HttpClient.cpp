@@ -134,8 +134,10 @@ long HttpGetText(const std::string& url, std::string& text) {
                                : ReadUpTo(file.Get(), static_cast<unsigned long long>(length));
     text = CutAtZero(body.bytes);
     file.Reset();
+    // A failed read stops here with the bytes as they came.
+    if (body.failed) return kHttpFailure;
     if (contentType.find("utf-8") != std::string::npos) text = Utf8ToAnsi(text);
-    return body.failed ? kHttpFailure : kHttpSuccess;
+    return kHttpSuccess;
 }
 
 int DownloadToText(std::string& text, const std::string& url) {

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cmath>
 #include <ctime>
 #include <vector>
 
@@ -21,8 +22,14 @@ int SystemMessageBox(const std::string& text, const std::string& caption, unsign
 
 std::atomic<MessageBoxFunction> g_messageBox{SystemMessageBox};
 
-// Truncated toward zero, then the low 32 bits.
-DWORD LowBits(lua_Number number) { return static_cast<DWORD>(static_cast<long long>(number)); }
+// Truncated toward zero, then the low 32 bits, computed so that no value (however large, or
+// not a number at all) overflows a conversion: -1 gives 0xFFFFFFFF.
+DWORD LowBits(lua_Number number) {
+    if (!std::isfinite(number)) return 0;
+    double low = std::fmod(std::trunc(number), 4294967296.0);
+    if (low < 0) low += 4294967296.0;
+    return static_cast<DWORD>(low);
+}
 
 }  // namespace
 
@@ -88,7 +95,9 @@ int StarSleep(lua_State* state) {
 }
 
 int StarGetCurrentTime(lua_State* state) {
-    int mode = IsNumberArgument(state, 1) ? static_cast<int>(lua_tonumber(state, 1)) : 0;
+    // Any mode outside int's range is just another unknown mode.
+    lua_Number number = NumberArgument(state, 1, 0);
+    int mode = std::fabs(number) < 2147483648.0 ? static_cast<int>(number) : -1;
     if (mode == 1) {
         lua_pushnumber(state, static_cast<lua_Number>(std::time(nullptr)));
         return 1;

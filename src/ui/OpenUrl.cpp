@@ -31,14 +31,20 @@ bool ReadClassValue(const std::string& subKey, std::string& value) {
 
 }  // namespace
 
+std::string RegisteredBrowserCommand() {
+    std::string pageClass, command;
+    if (!ReadClassValue(".htm", pageClass) || !ReadClassValue(pageClass + "\\shell\\open\\command", command)) {
+        return std::string();
+    }
+    return command;
+}
+
 int OpenUrl(const std::string& address, int showCommand) {
     int shellResult = g_shellOpen.load()(address, showCommand);
     if (shellResult > 32) return shellResult;
 
-    std::string pageClass, command;
-    if (!ReadClassValue(".htm", pageClass) || !ReadClassValue(pageClass + "\\shell\\open\\command", command)) {
-        return shellResult;
-    }
+    std::string command = RegisteredBrowserCommand();
+    if (command.empty()) return shellResult;
     size_t placeholder = command.find("\"%1\"");
     if (placeholder == std::string::npos) placeholder = command.find("%1");
     if (placeholder != std::string::npos) command.erase(placeholder);

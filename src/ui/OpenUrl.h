@@ -7,6 +7,10 @@
 // fail, the shell's result.
 int OpenUrl(const std::string& address, int showCommand);
 
+// The command line registered for opening web pages (the class of ".htm", then its
+// shell\open\command), or empty when there is none.
+std::string RegisteredBrowserCommand();
+
 // Test seams: the shell's open (ShellExecute) and the start of a command line (WinExec).
 // Null puts the system's call back.
 using ShellOpenFunction = int (*)(const std::string& address, int showCommand);

@@ -18,14 +18,6 @@ int RecordStart(const std::string& commandLine, int) {
     return 33;
 }
 
-bool ReadClassValue(const std::string& subKey, std::string& value) {
-    char buffer[260] = {};
-    LONG size = sizeof(buffer);
-    if (RegQueryValueA(HKEY_CLASSES_ROOT, subKey.c_str(), buffer, &size) != ERROR_SUCCESS) return false;
-    value = buffer;
-    return true;
-}
-
 class OpenUrlTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -41,11 +33,61 @@ TEST_F(OpenUrlTest, ShellSuccessIsReturned) {
     EXPECT_TRUE(g_started.empty());
 }
 
+// The fallback reads the class of ".htm" and that class's open command. When this system has
+// no ".htm" class, the test registers one of its own and removes it afterwards.
+class RegisteredPageClass {
+public:
+    RegisteredPageClass() {
+        HKEY key = nullptr;
+        if (RegOpenKeyExA(HKEY_CLASSES_ROOT, ".htm", 0, KEY_READ, &key) == ERROR_SUCCESS) {
+            RegCloseKey(key);
+            return;
+        }
+        owned_ = RegSetValueA(HKEY_CLASSES_ROOT, ".htm", REG_SZ, kClass, 0) == ERROR_SUCCESS;
+    }
+    ~RegisteredPageClass() {
+        if (!owned_) return;
+        RegDeleteTreeA(HKEY_CLASSES_ROOT, ".htm");
+        RegDeleteKeyA(HKEY_CLASSES_ROOT, ".htm");
+        RegDeleteTreeA(HKEY_CLASSES_ROOT, kClass);
+        RegDeleteKeyA(HKEY_CLASSES_ROOT, kClass);
+    }
+    bool Owned() const { return owned_; }
+    void SetCommand(const std::string& command) {
+        std::string key = std::string(kClass) + "\\shell\\open\\command";
+        RegSetValueA(HKEY_CLASSES_ROOT, key.c_str(), REG_SZ, command.c_str(), 0);
+    }
+
+private:
+    static constexpr char kClass[] = "TarnwickTestPage";
+    bool owned_ = false;
+};
+
+TEST_F(OpenUrlTest, FailedShellStartsTheRegisteredBrowserWithTheAddress) {
+    RegisteredPageClass pageClass;
+    if (!pageClass.Owned()) GTEST_SKIP() << "this system has a .htm class of its own; not touching it";
+    g_shellResult = SE_ERR_NOASSOC;
+    const std::string address = "http://tarnwick.test/a b";
+    struct Case {
+        const char* registered;
+        std::string started;
+    } cases[] = {
+        {"\"C:\\browser.exe\" -url \"%1\" -new", "\"C:\\browser.exe\" -url  \"" + address + "\""},
+        {"browser.exe %1", "browser.exe  \"" + address + "\""},
+        {"browser.exe", "browser.exe \"" + address + "\""},
+    };
+    for (const Case& c : cases) {
+        pageClass.SetCommand(c.registered);
+        g_started.clear();
+        EXPECT_EQ(4 * 33, OpenUrl(address, SW_SHOWNORMAL)) << c.registered;
+        EXPECT_EQ(std::vector<std::string>{c.started}, g_started) << c.registered;
+    }
+}
+
 TEST_F(OpenUrlTest, FailedShellFallsBackToTheRegisteredBrowser) {
     g_shellResult = SE_ERR_NOASSOC;
-    std::string pageClass, command;
-    bool registered =
-        ReadClassValue(".htm", pageClass) && ReadClassValue(pageClass + "\\shell\\open\\command", command);
+    const std::string command = RegisteredBrowserCommand();
+    const bool registered = !command.empty();
     int result = OpenUrl("http://tarnwick.test/a b", SW_SHOWNORMAL);
     if (!registered) {
         EXPECT_EQ(SE_ERR_NOASSOC, result);

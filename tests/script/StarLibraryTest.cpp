@@ -272,6 +272,7 @@ TEST_F(StarTest, CurrentTimeModes) {
     ExpectAll({
         {"show(star.getcurrenttime(3))", "0:"},
         {"show(star.getcurrenttime(-1))", "0:"},
+        {"show(star.getcurrenttime(1e20))", "0:"},
         {"select('#', star.getcurrenttime())", "7"},
         {"select('#', star.getcurrenttime('x'))", "7"},
         {"select('#', star.getcurrenttime(0.5))", "7"},
