@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "Log.h"
+
 namespace {
 
 bool StartsWithIgnoringCase(const std::string& text, const char* prefix) {
@@ -44,6 +46,12 @@ bool IsOpenableMailAddress(const std::string& address) {
     const char kMailto[] = "mailto:";
     return !HasUnsafeCharacter(address) && StartsWithIgnoringCase(address, kMailto) &&
            address.size() > std::strlen(kMailto);
+}
+
+bool AcceptServerAddress(const std::string& address, bool mailAllowed) {
+    if (mailAllowed ? IsOpenableMailAddress(address) : IsOpenableWebAddress(address)) return true;
+    WriteLog("refused to open the address from the server: " + address);
+    return false;
 }
 
 bool IsBareImageName(const std::string& name) {

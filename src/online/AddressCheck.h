@@ -9,6 +9,10 @@
 bool IsOpenableWebAddress(const std::string& address);
 // A web address as above, or a mailto: address with the same character rules.
 bool IsOpenableMailAddress(const std::string& address);
+// The check as the program applies it to an address from the server: a refused address is
+// recorded in the log. mailAllowed also accepts mailto: addresses.
+bool AcceptServerAddress(const std::string& address, bool mailAllowed);
+
 // A bare file name of an image in the skin archive: no folder, drive, share, scheme or
 // image-description syntax.
 bool IsBareImageName(const std::string& name);

@@ -74,11 +74,7 @@ void OfferDownload(UpdateCheckHost* host, const UpdateInfo& info) {
     LRESULT answer = SendToMainWindow(UM_SHOW_MESSAGE, kMessageQuestion, reinterpret_cast<LPARAM>(question.c_str()));
     if (answer != IDYES) return;
     std::string address = DownloadAddress(info.downloadUrl);
-    if (!IsOpenableWebAddress(address)) {
-        WriteLog("refused to open the download address: " + address);
-        return;
-    }
-    if (host) host->OpenUrl(address, SW_SHOWNORMAL);
+    if (host && AcceptServerAddress(address, false)) host->OpenUrl(address, SW_SHOWNORMAL);
 }
 
 // Steps after the gate is taken; the ad feed thread it starts is handed back to be joined.

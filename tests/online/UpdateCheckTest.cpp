@@ -10,6 +10,7 @@
 #include "AppInfo.h"
 #include "Log.h"
 #include "OnlineFixture.h"
+#include "PageAddresses.h"
 #include "TempFolder.h"
 #include "TextCodec.h"
 #include "WindowMessages.h"
@@ -111,8 +112,9 @@ TEST_F(UpdateCheckTest, DownloadAddressesThatAreNoWebAddressAreRefusedAndLogged)
     CloseLog();
     std::string log = ReadWholeFile(folder.File("kelvara.txt"));
     std::wstring text(reinterpret_cast<const wchar_t*>(log.data()), log.size() / 2);
-    EXPECT_NE(std::wstring::npos, text.find(L"refused to open the download address: notepad.exe"));
-    EXPECT_NE(std::wstring::npos, text.find(L"refused to open the download address: file:///c:/windows/notepad.exe"));
+    EXPECT_NE(std::wstring::npos, text.find(L"refused to open the address from the server: notepad.exe"));
+    EXPECT_NE(std::wstring::npos,
+              text.find(L"refused to open the address from the server: file:///c:/windows/notepad.exe"));
 }
 
 TEST_F(UpdateCheckTest, ServerDownGivesTheUnreachableNotice) {
@@ -245,17 +247,32 @@ TEST_F(UpdateCheckTest, ServerAddressesReplaceTheDefaultsAndHelpIsResetEachCheck
                              "<help>http://127.0.0.1/about.html</help><bbs>http://127.0.0.1/forum/</bbs>"
                              "<mailme>mailto:team@127.0.0.1</mailme>"));
     RunCheck(false);
-    UpdateInfo announced = CurrentUpdateInfo();
-    EXPECT_EQ("http://127.0.0.1/about.html", announced.helpUrl);
-    EXPECT_EQ("http://127.0.0.1/forum/", announced.homeUrl);
-    EXPECT_EQ("mailto:team@127.0.0.1", announced.mailUrl);
+    EXPECT_EQ("http://127.0.0.1/about.html", AboutPageAddress());
+    EXPECT_EQ("http://127.0.0.1/forum/", HomePageAddress());
+    EXPECT_EQ("mailto:team@127.0.0.1", MailPageAddress());
 
     Serve(UpdateDocumentText("2018"));
     RunCheck(false);
-    UpdateInfo later = CurrentUpdateInfo();
-    EXPECT_EQ(info.helpPageUrl, later.helpUrl);
-    EXPECT_EQ("http://127.0.0.1/forum/", later.homeUrl);  // only the help address is reset
-    EXPECT_EQ("mailto:team@127.0.0.1", later.mailUrl);
+    EXPECT_EQ(info.helpPageUrl, AboutPageAddress());
+    EXPECT_EQ("http://127.0.0.1/forum/", HomePageAddress());  // only the help address is reset
+    EXPECT_EQ("mailto:team@127.0.0.1", MailPageAddress());
+}
+
+TEST_F(UpdateCheckTest, PageCommandsOpenOnlyWebAndMailAddresses) {
+    Serve(UpdateDocumentText("2018", "<help>c:\\windows\\notepad.exe</help><bbs>file:///c:/</bbs>"));
+    RunCheck(false);
+    EXPECT_EQ("", AboutPageAddress());
+    EXPECT_EQ("", HomePageAddress());
+    EXPECT_EQ("", MailPageAddress());  // no mail address: the refused home page stands in
+
+    Serve(UpdateDocumentText("2018", "<bbs>http://127.0.0.1/forum/</bbs><mailme>cmd.exe</mailme>"));
+    RunCheck(false);
+    EXPECT_EQ("http://127.0.0.1/forum/", HomePageAddress());
+    EXPECT_EQ("", MailPageAddress());  // a refused mail address does not fall back to the home page
+
+    Serve(UpdateDocumentText("2018", "<mailme>https://127.0.0.1/contact</mailme>"));
+    RunCheck(false);
+    EXPECT_EQ("https://127.0.0.1/contact", MailPageAddress());
 }
 
 }  // namespace
