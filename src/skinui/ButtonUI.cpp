@@ -8,6 +8,9 @@
 #include "PaintManagerUI.h"
 #include "RenderEngine.h"
 
+// A button's text sits in its middle unless the skin says otherwise.
+CButtonUI::CButtonUI() { SetTextStyle(DT_SINGLELINE | DT_VCENTER | DT_CENTER); }
+
 const char* CButtonUI::GetClass() const { return "ButtonUI"; }
 
 void* CButtonUI::GetInterface(const char* name) {

@@ -6,6 +6,7 @@
 
 class CButtonUI : public CLabelUI {
 public:
+    CButtonUI();
     const char* GetClass() const override;
     void* GetInterface(const char* name) override;
     UINT GetControlFlags() const override;

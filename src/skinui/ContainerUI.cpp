@@ -21,11 +21,14 @@ void* CContainerUI::GetInterface(const char* name) {
 }
 
 CControlUI* CContainerUI::GetItemAt(int index) const {
-    if (index < 0 || index >= GetCount()) return nullptr;
+    if (index < 0 || index >= static_cast<int>(items_.size())) return nullptr;
     return items_[static_cast<size_t>(index)].get();
 }
 
-int CContainerUI::GetItemIndex(CControlUI* control) const {
+int CContainerUI::GetItemIndex(CControlUI* control) const { return IndexOf(control); }
+
+// The container's own children: lists override the public queries to mean their rows.
+int CContainerUI::IndexOf(CControlUI* control) const {
     for (size_t i = 0; i < items_.size(); ++i) {
         if (items_[i].get() == control) return static_cast<int>(i);
     }
@@ -33,8 +36,8 @@ int CContainerUI::GetItemIndex(CControlUI* control) const {
 }
 
 bool CContainerUI::SetItemIndex(CControlUI* control, int index) {
-    int from = GetItemIndex(control);
-    if (from < 0 || index < 0 || index >= GetCount()) return false;
+    int from = IndexOf(control);
+    if (from < 0 || index < 0 || index >= static_cast<int>(items_.size())) return false;
     std::unique_ptr<CControlUI> moved = std::move(items_[static_cast<size_t>(from)]);
     items_.erase(items_.begin() + from);
     items_.insert(items_.begin() + index, std::move(moved));
@@ -42,10 +45,10 @@ bool CContainerUI::SetItemIndex(CControlUI* control, int index) {
     return true;
 }
 
-bool CContainerUI::Add(CControlUI* control) { return AddAt(control, GetCount()); }
+bool CContainerUI::Add(CControlUI* control) { return AddAt(control, static_cast<int>(items_.size())); }
 
 bool CContainerUI::AddAt(CControlUI* control, int index) {
-    if (!control || index < 0 || index > GetCount()) return false;
+    if (!control || index < 0 || index > static_cast<int>(items_.size())) return false;
     items_.insert(items_.begin() + index, std::unique_ptr<CControlUI>(control));
     if (manager_) {
         manager_->InitControls(control, this);
@@ -57,10 +60,14 @@ bool CContainerUI::AddAt(CControlUI* control, int index) {
     return true;
 }
 
-bool CContainerUI::Remove(CControlUI* control, bool doNotDestroy) { return RemoveAt(GetItemIndex(control), doNotDestroy); }
+bool CContainerUI::Remove(CControlUI* control, bool doNotDestroy) {
+    int index = IndexOf(control);
+    if (index < 0) return false;
+    return CContainerUI::RemoveAt(index, doNotDestroy);
+}
 
 bool CContainerUI::RemoveAt(int index, bool doNotDestroy) {
-    if (index < 0 || index >= GetCount()) return false;
+    if (index < 0 || index >= static_cast<int>(items_.size())) return false;
     std::unique_ptr<CControlUI> removed = std::move(items_[static_cast<size_t>(index)]);
     items_.erase(items_.begin() + index);
     NeedUpdate();
@@ -89,8 +96,17 @@ void CContainerUI::SetChildPadding(int padding) {
 
 void CContainerUI::SetMouseChildEnabled(bool enabled) { mouseChildEnabled_ = enabled; }
 
+namespace {
+
+CControlUI* CALLBACK MatchName(CControlUI* control, LPVOID data) {
+    return control->GetName() == *static_cast<const std::string*>(data) ? control : nullptr;
+}
+
+}  // namespace
+
+// Works before the control has a manager too: rows are filled in before they are inserted.
 CControlUI* CContainerUI::FindSubControl(const std::string& name) {
-    return manager_ ? manager_->FindSubControlByName(this, name) : nullptr;
+    return FindControl(MatchName, const_cast<std::string*>(&name), UIFIND_ALL | UIFIND_ME_FIRST);
 }
 
 void CContainerUI::SetVisible(bool visible) {

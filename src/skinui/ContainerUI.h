@@ -91,6 +91,7 @@ protected:
     std::string hScrollStyle_;
 
 private:
+    int IndexOf(CControlUI* control) const;
     // The manager's default style for scroll bars first, then this container's own.
     void StyleScrollBar(CScrollBarUI& bar, bool horizontal);
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "PaintManagerUI.h"
 #include "ScrollBarUI.h"
@@ -163,6 +164,11 @@ void CListUI::SetHotItem(int index) {
 
 void CListUI::EnsureVisible(int index) {
     if (index < 0 || index >= GetCount()) return;
+    if (body_->GetHeight() <= 0) {
+        // Not laid out yet: scrolled into view once the list has its size.
+        ensureAfterLayout_ = index;
+        return;
+    }
     RECT content = body_->GetPos();
     int viewHeight = content.bottom - content.top;
     if (CScrollBarUI* bar = body_->GetHorizontalScrollBar(); bar && bar->IsVisible()) viewHeight -= bar->GetFixedHeight();
@@ -286,4 +292,6 @@ void CListUI::DoSetPos(const RECT& rc, bool needInvalidate) {
     int headerHeight = header_->IsVisible() ? header_->GetFixedHeight() : 0;
     header_->SetPos(RECT{content.left, content.top, content.right, content.top + headerHeight}, false);
     body_->SetPos(RECT{content.left, content.top + headerHeight, content.right, content.bottom}, false);
+    int pending = std::exchange(ensureAfterLayout_, -1);
+    if (pending >= 0) EnsureVisible(pending);
 }

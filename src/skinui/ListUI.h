@@ -129,6 +129,7 @@ private:
     TListInfoUI info_;
     int currentSel_ = -1;
     int hotItem_ = -1;
+    int ensureAfterLayout_ = -1;
 };
 
 // A row of a list: a horizontal layout that knows its list and index, and draws the list's

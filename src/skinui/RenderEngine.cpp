@@ -22,10 +22,17 @@ namespace {
 
 bool IsEmptyRect(const RECT& rc) { return rc.right <= rc.left || rc.bottom <= rc.top; }
 
-void Blit(HDC dc, const RECT& dest, HDC source, const RECT& part, bool alpha, BYTE fade) {
+// Blends a part of a picture into dest; only what lies inside `paint` is touched. A part
+// with alpha that must be stretched is stretched here (nearest pixel, which is exact for
+// the uniform edges of nine-part pictures) and blended one to one: Wine's AlphaBlend
+// misplaces stretched sources.
+void Blit(HDC dc, const RECT& dest, const RECT& paint, const SkinImage& image, HDC source, const RECT& part,
+          BYTE fade) {
     int dw = dest.right - dest.left, dh = dest.bottom - dest.top;
     int sw = part.right - part.left, sh = part.bottom - part.top;
-    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return;
+    RECT visible;
+    if (dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0 || !IntersectRect(&visible, &dest, &paint)) return;
+    bool alpha = image.HasAlpha();
     if (!alpha && fade == 255) {
         if (dw == sw && dh == sh) {
             BitBlt(dc, dest.left, dest.top, dw, dh, source, part.left, part.top, SRCCOPY);
@@ -37,7 +44,26 @@ void Blit(HDC dc, const RECT& dest, HDC source, const RECT& part, bool alpha, BY
         return;
     }
     BLENDFUNCTION blend = {AC_SRC_OVER, 0, fade, static_cast<BYTE>(alpha ? AC_SRC_ALPHA : 0)};
-    AlphaBlend(dc, dest.left, dest.top, dw, dh, source, part.left, part.top, sw, sh, blend);
+    if (dw == sw && dh == sh) {
+        AlphaBlend(dc, dest.left, dest.top, dw, dh, source, part.left, part.top, sw, sh, blend);
+        return;
+    }
+    int vw = visible.right - visible.left, vh = visible.bottom - visible.top;
+    std::vector<uint32_t> pixels(static_cast<size_t>(vw) * static_cast<size_t>(vh));
+    const uint32_t* from = image.Pixels();
+    for (int y = 0; y < vh; ++y) {
+        int sy = part.top + static_cast<int>(static_cast<long long>(visible.top - dest.top + y) * sh / dh);
+        const uint32_t* row = from + static_cast<size_t>(sy) * static_cast<size_t>(image.Width());
+        for (int x = 0; x < vw; ++x) {
+            int sx = part.left + static_cast<int>(static_cast<long long>(visible.left - dest.left + x) * sw / dw);
+            pixels[static_cast<size_t>(y) * static_cast<size_t>(vw) + static_cast<size_t>(x)] = row[sx];
+        }
+    }
+    std::shared_ptr<SkinImage> stretched = SkinImage::FromPixels(vw, vh, pixels.data());
+    if (!stretched) return;
+    skinui::UniqueMemoryDC memory(dc);
+    skinui::ScopedSelect select(memory.Get(), stretched->Bitmap());
+    AlphaBlend(dc, visible.left, visible.top, vw, vh, memory.Get(), 0, 0, vw, vh, blend);
 }
 
 // A rounded rectangle path over whole pixels.
@@ -87,7 +113,7 @@ void CRenderEngine::DrawImage(HDC dc, const SkinImage& image, const RECT& dest, 
     auto part = [&](const RECT& to, const RECT& from) {
         RECT clipped;
         if (IsEmptyRect(to) || IsEmptyRect(from) || !IntersectRect(&clipped, &to, &paint)) return;
-        Blit(dc, to, memory.Get(), from, drawn->HasAlpha(), fade);
+        Blit(dc, to, paint, *drawn, memory.Get(), from, fade);
     };
     if (plain) {
         part(dest, source);
@@ -118,10 +144,10 @@ bool CRenderEngine::DrawDescribed(HDC dc, const ImageDescription& description, c
                     item.left + description.dest.right, item.top + description.dest.bottom};
     }
     RECT source = description.hasSource ? description.source : RECT{0, 0, image->Width(), image->Height()};
-    // A picture never spills out of its control; it is cut, not squeezed.
-    RECT clip;
-    if (!IntersectRect(&clip, &paint, &item)) return true;
-    DrawImage(dc, *image, dest, clip, source, description.corner, description.fade, description.hole);
+    // A destination reaching past the control ends at the control's edge and the picture is
+    // fitted into what remains, as the skin's rectangles were drawn for.
+    if (!IntersectRect(&dest, &dest, &item)) return true;
+    DrawImage(dc, *image, dest, paint, source, description.corner, description.fade, description.hole);
     return true;
 }
 
@@ -143,13 +169,7 @@ void CRenderEngine::DrawColor(HDC dc, const RECT& rc, DWORD argb) {
         SetDCBrushColor(dc, old);
         return;
     }
-    uint32_t pixel = (static_cast<uint32_t>(alpha) << 24) | (((argb >> 16) & 0xFF) * alpha / 255) << 16 |
-                     (((argb >> 8) & 0xFF) * alpha / 255) << 8 | ((argb & 0xFF) * alpha / 255);
-    std::shared_ptr<SkinImage> dot = SkinImage::FromPixels(1, 1, &pixel);
-    if (!dot) return;
-    skinui::UniqueMemoryDC memory(dc);
-    skinui::ScopedSelect select(memory.Get(), dot->Bitmap());
-    Blit(dc, rc, memory.Get(), RECT{0, 0, 1, 1}, true, 255);
+    DrawRoundColor(dc, rc, SIZE{0, 0}, argb);
 }
 
 void CRenderEngine::DrawFill(HDC dc, const RECT& rc, SIZE round, DWORD argb) {

@@ -1,0 +1,96 @@
+// The list's rows: insertion at an index with a height, removal, tags, selection kept right
+// as rows come and go, and scrolling a long list.
+#include <gtest/gtest.h>
+
+#include "SkinTestSupport.h"
+
+namespace {
+
+class ListRows : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(skinscreens::UseEmbeddedSkin(nullptr));
+        CDialogBuilder builder;
+        CControlUI* root = builder.CreateFromText(
+            "<Window><VerticalLayout><List name='list' vscrollbar='true'/></VerticalLayout></Window>", nullptr,
+            &manager_);
+        ASSERT_NE(root, nullptr) << builder.GetLastErrorMessage();
+        manager_.AttachDialog(root);
+        list_ = dynamic_cast<CListUI*>(manager_.FindControl(std::string("list")));
+        ASSERT_NE(list_, nullptr);
+    }
+    CControlUI* Row(UINT_PTR tag) {
+        CDialogBuilder builder;
+        CControlUI* row = builder.Create("item.xml", nullptr, &manager_);
+        row->SetTag(tag);
+        return row;
+    }
+    void Layout() { manager_.PaintTo(manager_.GetPaintDC(), RECT{0, 0, 600, 350}, RECT{}); }
+    std::vector<UINT_PTR> Tags() const {
+        std::vector<UINT_PTR> tags;
+        for (int i = 0; i < list_->GetCount(); ++i) tags.push_back(list_->GetItemAt(i)->GetTag());
+        return tags;
+    }
+
+    CPaintManagerUI manager_;
+    CListUI* list_ = nullptr;
+};
+
+TEST_F(ListRows, InsertsAtAnIndexWithAHeightAndRemoves) {
+    list_->InsertItem(Row(10), 0, 100);
+    list_->InsertItem(Row(30), 1, 100);
+    list_->InsertItem(Row(20), 1, 60);
+    EXPECT_EQ(Tags(), (std::vector<UINT_PTR>{10, 20, 30}));
+    Layout();
+    EXPECT_EQ(list_->GetItemAt(1)->GetHeight(), 60);
+    EXPECT_EQ(list_->GetItemAt(2)->GetPos().top, list_->GetItemAt(1)->GetPos().bottom);
+    EXPECT_FALSE(list_->InsertItem(Row(99), 7, 100));  // past the end: refused, not kept
+    EXPECT_EQ(list_->GetCount(), 3);
+    EXPECT_TRUE(list_->RemoveAt(0));
+    EXPECT_EQ(Tags(), (std::vector<UINT_PTR>{20, 30}));
+    EXPECT_FALSE(list_->RemoveAt(5));
+    list_->RemoveAll();
+    EXPECT_EQ(list_->GetCount(), 0);
+}
+
+TEST_F(ListRows, SelectionFollowsItsRowAsRowsComeAndGo) {
+    for (UINT_PTR tag : {1, 2, 3, 4}) list_->InsertItem(Row(tag), list_->GetCount(), 100);
+    EXPECT_TRUE(list_->SelectItem(2));
+    list_->InsertItem(Row(9), 0, 100);  // before the selection
+    EXPECT_EQ(list_->GetCurSel(), 3);
+    EXPECT_EQ(list_->GetItemAt(list_->GetCurSel())->GetTag(), 3u);
+    list_->RemoveAt(0);
+    EXPECT_EQ(list_->GetItemAt(list_->GetCurSel())->GetTag(), 3u);
+    list_->RemoveAt(list_->GetCurSel());  // the selected row itself
+    EXPECT_EQ(list_->GetCurSel(), -1);
+    EXPECT_FALSE(list_->SelectItem(10));
+    EXPECT_TRUE(list_->SelectItem(-1));
+}
+
+TEST_F(ListRows, ALongListLaysOutAndPaintsOnlyTheRowsInView) {
+    for (UINT_PTR tag = 0; tag < 2000; ++tag) list_->InsertItem(Row(tag), list_->GetCount(), 100);
+    Layout();
+    CListBodyUI* body = list_->GetList();
+    EXPECT_LE(body->ShownRows().size(), 5u);
+    EXPECT_EQ(list_->GetScrollRange().cy, 2000 * 100 - 350);
+    list_->SelectItem(1500);  // scrolls it into view
+    EXPECT_EQ(body->ShownRows().back(), list_->GetItemAt(1500));
+    const RECT& rc = list_->GetItemAt(1500)->GetPos();
+    EXPECT_EQ(rc.bottom, 350);
+    // Rows scrolled away have no place, so that changing them repaints nothing.
+    EXPECT_TRUE(IsRectEmpty(&list_->GetItemAt(0)->GetPos()));
+    list_->SetScrollPos(SIZE{0, 0});
+    EXPECT_EQ(list_->GetItemAt(0)->GetPos().top, 0);
+}
+
+TEST_F(ListRows, TheWheelScrollsTheListUnderTheMouse) {
+    for (UINT_PTR tag = 0; tag < 20; ++tag) list_->InsertItem(Row(tag), list_->GetCount(), 100);
+    Layout();
+    TEventUI wheel;
+    wheel.Type = UIEVENT_SCROLLWHEEL;
+    wheel.wParam = MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA));
+    list_->GetItemAt(0)->Event(wheel);
+    EXPECT_GT(list_->GetScrollPos().cy, 0);
+}
+
+}  // namespace
