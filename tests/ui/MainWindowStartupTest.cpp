@@ -1,0 +1,159 @@
+// The main window from start to exit: its size, place, title, status, tray icon, output
+// folder and restored preset; the frame's caption, maximising and restoring; the two ways
+// out through the close button and the menu's exit command.
+#include "AppConfig.h"
+#include "AppMenu.h"
+#include "Catalog.h"
+#include "MainWindowFixture.h"
+#include "WindowMessages.h"
+
+namespace {
+
+class MainWindowStartup : public MainWindowFixture {};
+
+RECT WorkAreaOf(HWND window) {
+    MONITORINFO monitor = {sizeof monitor};
+    GetMonitorInfo(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor);
+    return monitor.rcWork;
+}
+
+TEST_F(MainWindowStartup, OpensCentredWithSkinTitleStatusTrayFolderAndSavedPreset) {
+    APPCONFIG* config = GetAppConfig();
+    config->cattabindex = 0;
+    config->catleftindex = 1001;
+    config->catrightindex = 100102;
+    OpenWindow();
+    HWND window = window_->GetHWND();
+
+    RECT r;
+    GetWindowRect(window, &r);
+    EXPECT_EQ(800, r.right - r.left);
+    EXPECT_EQ(500, r.bottom - r.top);
+    const RECT screen = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    const RECT work = WorkAreaOf(window);
+    const LONG centreX = (r.left + r.right) / 2, centreY = (r.top + r.bottom) / 2;
+    EXPECT_TRUE(std::abs(centreX - (work.left + work.right) / 2) <= 1 ||
+                std::abs(centreX - (screen.left + screen.right) / 2) <= 1);
+    EXPECT_TRUE(std::abs(centreY - (work.top + work.bottom) / 2) <= 1 ||
+                std::abs(centreY - (screen.top + screen.bottom) / 2) <= 1);
+
+    EXPECT_EQ("Tarnwick", Find("lblTitle")->GetText());
+    EXPECT_EQ("正在检查是否有最新版本...", Status());
+    EXPECT_EQ(std::vector<bool>{false}, updateChecks_);  // the automatic check, not the user's
+    EXPECT_TRUE(window_->GetTrayIcon().IsAdded());
+    ASSERT_TRUE(PumpUntil([this] { return Find("edtImageSavePath")->GetText() == output_.Path(); }));
+
+    CategoryList categories;
+    PresetList presets;
+    LoadCatalog(categories, presets);
+    EncParamInfo saved;
+    FindPreset(presets, 100102, saved);
+    FindCategoryTitle(categories, 1001, saved.categoryTitle);
+    ASSERT_FALSE(saved.presetName.empty());
+    EXPECT_EQ(DescribePreset(saved), Find("cmbConverTo")->GetText());
+    EXPECT_EQ(saved.presetName, currentPreset.presetName);
+    EXPECT_TRUE(Find("centerGuide")->IsVisible());
+    EXPECT_FALSE(FileList()->IsVisible());
+    Render("01-empty");
+}
+
+TEST_F(MainWindowStartup, CaptionDragsOnlyOnEmptyBackground) {
+    OpenWindow();
+    HWND window = window_->GetHWND();
+    auto hitAt = [&](POINT client) {
+        ClientToScreen(window, &client);
+        return SendMessage(window, WM_NCHITTEST, 0, MAKELPARAM(client.x, client.y));
+    };
+    const RECT& close = Find("closebtn")->GetPos();
+    const RECT& title = Find("lblTitle")->GetPos();
+    const RECT& tab = Find("pageConvert")->GetPos();
+    struct Case {
+        const char* where;
+        POINT point;
+        LRESULT expected;
+    } cases[] = {
+        {"empty header", {620, 50}, HTCAPTION},
+        {"title label", {(title.left + title.right) / 2, (title.top + title.bottom) / 2}, HTCAPTION},
+        {"close button", {(close.left + close.right) / 2, (close.top + close.bottom) / 2}, HTCLIENT},
+        {"page tab", {(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2}, HTCLIENT},
+        {"below the band", {620, 200}, HTCLIENT},
+        {"window edge", {1, 250}, HTCLIENT},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.expected, hitAt(c.point)) << c.where;
+}
+
+TEST_F(MainWindowStartup, MaximiseAndRestoreSwapButtonsAndKeepTheRoundedRegion) {
+    OpenWindow();
+    HWND window = window_->GetHWND();
+    Click("maxbtn");
+    ASSERT_TRUE(PumpUntil([&] { return IsZoomed(window) != FALSE; }, 5000));
+    EXPECT_FALSE(Find("maxbtn")->IsVisible());
+    EXPECT_TRUE(Find("restorebtn")->IsVisible());
+    // What the window asks of the system for its maximised state (a virtual display without a
+    // window manager does not carry the resize out).
+    const RECT work = WorkAreaOf(window);
+    MINMAXINFO limits = {};
+    SendMessage(window, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+    EXPECT_EQ(work.left, limits.ptMaxPosition.x);
+    EXPECT_EQ(work.top, limits.ptMaxPosition.y);
+    EXPECT_EQ(work.right, limits.ptMaxSize.x);
+    EXPECT_EQ(work.bottom, limits.ptMaxSize.y);
+    EXPECT_EQ(800, limits.ptMinTrackSize.x);
+    EXPECT_EQ(500, limits.ptMinTrackSize.y);
+    RECT r;
+    HRGN region = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(COMPLEXREGION, GetWindowRgn(window, region));
+    Render("02-maximised");
+
+    Click("restorebtn");
+    ASSERT_TRUE(PumpUntil([&] { return IsZoomed(window) == FALSE; }, 5000));
+    EXPECT_TRUE(Find("maxbtn")->IsVisible());
+    EXPECT_FALSE(Find("restorebtn")->IsVisible());
+    GetWindowRect(window, &r);
+    EXPECT_EQ(800, r.right - r.left);
+    EXPECT_EQ(COMPLEXREGION, GetWindowRgn(window, region));
+    DeleteObject(region);
+}
+
+TEST_F(MainWindowStartup, CloseButtonEndsTheLoopWithCodeZeroAndLeavesTheTrayIcon) {
+    OpenWindow();
+    const bool added = window_->GetTrayIcon().IsAdded();
+    Click("closebtn");
+    ASSERT_TRUE(PumpUntil([this] { return quitSeen_; }, 5000));
+    EXPECT_EQ(0u, quitCode_);
+    EXPECT_EQ(added, window_->GetTrayIcon().IsAdded());
+}
+
+TEST_F(MainWindowStartup, MenuExitRemovesTheTrayIconAndEndsTheLoopWithCodeZero) {
+    OpenWindow();
+    Click("menubtn");
+    CAppMenu* menu = window_->LastPopup();
+    ASSERT_NE(nullptr, menu);
+    CPaintManagerUI& manager = menu->GetPaintManager();
+    CControlUI* exitRow = manager.FindSubControlByName(manager.GetRoot(), "menuExit");
+    ASSERT_NE(nullptr, exitRow);
+    PumpFor(200);
+    Click(menu->GetHWND(), exitRow);
+    ASSERT_TRUE(PumpUntil([this] { return quitSeen_; }, 5000));
+    EXPECT_EQ(0u, quitCode_);
+    EXPECT_FALSE(window_->GetTrayIcon().IsAdded());
+    EXPECT_FALSE(IsWindow(menu->GetHWND()));
+}
+
+TEST_F(MainWindowStartup, FrameworkMessagesReachTheirControls) {
+    OpenWindow();
+    HWND window = window_->GetHWND();
+    SendMessage(window, UM_SET_STATUS, 0, reinterpret_cast<LPARAM>("共导入 3 个文件"));
+    EXPECT_EQ("共导入 3 个文件", Status());
+    SendMessage(window, UM_SET_TITLE, 0, reinterpret_cast<LPARAM>("Tarnwick 2"));
+    EXPECT_EQ("Tarnwick 2", Find("lblTitle")->GetText());
+    EXPECT_EQ(0, SendMessage(window, UM_SHOW_MESSAGE, kMessageServerUnreachable, 0));
+    EXPECT_EQ("服务器连接不上，无法获取最新版本信息。请检查当前网络!", Status());
+    SendMessage(window, kUpdateCheckDoneMessage, 0, 0);
+    EXPECT_EQ("客户端已是最新", Status());
+    // Numbers without a message are left to the toolkit, which does nothing with them.
+    EXPECT_EQ(0, SendMessage(window, WM_USER + 8, 0, reinterpret_cast<LPARAM>("x")));
+    EXPECT_EQ("客户端已是最新", Status());
+}
+
+}  // namespace
