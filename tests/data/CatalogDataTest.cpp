@@ -8,6 +8,7 @@
 
 #include "ShippedProgram.h"
 #include "TempFolder.h"
+#include "ZipArchive.h"
 
 namespace {
 
@@ -38,14 +39,6 @@ bool IsValidAnsi(const std::string& text) {
            0;
 }
 
-bool HasPictures(const std::string& folder) {
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "*.png").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return false;
-    FindClose(search);
-    return true;
-}
-
 bool IsUpperAlnum(const std::string& text) {
     if (text.empty()) return false;
     for (char c : text) {
@@ -68,11 +61,15 @@ TEST_F(CatalogData, EveryCategoryLiesInATabWithAUniqueIdAndAnExtensionAsTitle) {
     }
 }
 
+// Looked up the way the chooser finds them: in the skin archive the program carries.
 TEST_F(CatalogData, EveryCategoryHasItsLogoInTheSkin) {
-    const std::string skin = ShippedFolder() + "skin\\";
-    if (!HasPictures(skin)) GTEST_SKIP() << "the skin carries no pictures yet";
+    const std::string packed = ReadWholeFile(ShippedFolder() + "skin.zip");
+    if (packed.empty()) GTEST_SKIP() << "this build packs no skin";
+    skinui::ZipArchive skin;
+    std::string error;
+    ASSERT_TRUE(skin.Open(packed, &error)) << error;
     for (const auto& category : categories_) {
-        EXPECT_TRUE(FileExists(skin + category->icon)) << category->icon;
+        EXPECT_TRUE(skin.Contains(category->icon)) << category->icon;
     }
 }
 
