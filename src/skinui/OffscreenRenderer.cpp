@@ -27,25 +27,10 @@ bool Fail(std::string* error, const std::string& why) {
     return false;
 }
 
-bool FindEncoder(const wchar_t* mimeType, CLSID& clsid) {
-    UINT count = 0, size = 0;
-    if (Gdiplus::GetImageEncodersSize(&count, &size) != Gdiplus::Ok || size == 0) return false;
-    std::vector<BYTE> buffer(size);
-    auto* encoders = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-    if (Gdiplus::GetImageEncoders(count, size, encoders) != Gdiplus::Ok) return false;
-    for (UINT i = 0; i < count; ++i) {
-        if (wcscmp(encoders[i].MimeType, mimeType) == 0) {
-            clsid = encoders[i].Clsid;
-            return true;
-        }
-    }
-    return false;
-}
-
 bool SavePng(const uint32_t* pixels, int width, int height, const char* path, std::string* error) {
     if (!skinui::EnsureGdiplus()) return Fail(error, "GDI+ is not available");
     CLSID png;
-    if (!FindEncoder(L"image/png", png)) return Fail(error, "no PNG encoder");
+    if (!skinui::FindImageEncoder(L"image/png", png)) return Fail(error, "no PNG encoder");
     Gdiplus::Bitmap bitmap(width, height, width * 4, PixelFormat32bppARGB,
                            reinterpret_cast<BYTE*>(const_cast<uint32_t*>(pixels)));
     if (bitmap.Save(skinui::AnsiToWide(path).c_str(), &png, nullptr) != Gdiplus::Ok) {
@@ -66,15 +51,8 @@ bool COffscreenRenderer::RenderManager(CPaintManagerUI& manager, const char* png
     }
     if (width <= 0 || height <= 0) return Fail(error, "nothing to draw: empty size");
 
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    skinui::UniqueBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    skinui::UniqueBitmap bitmap = skinui::CreateDib32(width, height, &bits);
     if (!bitmap) return Fail(error, "cannot allocate the picture");
     skinui::UniqueMemoryDC dc(nullptr);
     {

@@ -76,8 +76,10 @@ void CPaintManagerUI::HideToolTip() {
     shownToolTip_.clear();
 }
 
-bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
-    std::vector<IMessageFilterUI*> filters = preFilters_;
+namespace {
+
+// Filters may remove themselves while they run: they are run from a copy.
+bool RunFilters(std::vector<IMessageFilterUI*> filters, UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
     for (IMessageFilterUI* filter : filters) {
         bool handled = false;
         LRESULT result = filter->MessageHandler(uMsg, wParam, lParam, handled);
@@ -87,6 +89,12 @@ bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam,
         }
     }
     return false;
+}
+
+}  // namespace
+
+bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
+    return RunFilters(preFilters_, uMsg, wParam, lParam, lRes);
 }
 
 bool CPaintManagerUI::TranslateMessage(const MSG* msg) {
@@ -117,15 +125,7 @@ void CPaintManagerUI::MessageLoop() {
 
 bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
     if (!hWnd_) return false;
-    std::vector<IMessageFilterUI*> filters = filters_;
-    for (IMessageFilterUI* filter : filters) {
-        bool handled = false;
-        LRESULT result = filter->MessageHandler(uMsg, wParam, lParam, handled);
-        if (handled) {
-            lRes = result;
-            return true;
-        }
-    }
+    if (RunFilters(filters_, uMsg, wParam, lParam, lRes)) return true;
     lRes = 0;
     switch (uMsg) {
         case skinui::kMsgAsyncNotify:

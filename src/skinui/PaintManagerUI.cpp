@@ -341,16 +341,8 @@ void CPaintManagerUI::ResetBackBuffer(int width, int height) {
     if (backDC_ && backSize_.cx == width && backSize_.cy == height) return;
     if (backDC_ && backOldBitmap_) SelectObject(backDC_.Get(), backOldBitmap_);
     backDC_.Reset();
-    backBitmap_.Reset();
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    backBitmap_.Reset(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    backBitmap_ = skinui::CreateDib32(width, height, &bits);
     if (!backBitmap_) return;
     backDC_ = skinui::UniqueMemoryDC(nullptr);
     backOldBitmap_ = SelectObject(backDC_.Get(), backBitmap_.Get());

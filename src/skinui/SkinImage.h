@@ -43,4 +43,8 @@ namespace skinui {
 // Starts GDI+ on first use; it stays up for the life of the process, because decoded
 // pictures and encoders may be needed until the very end.
 bool EnsureGdiplus();
+// A 32-bit top-down device-independent bitmap; bits receives its pixels.
+UniqueBitmap CreateDib32(int width, int height, void** bits);
+// GDI+'s encoder for a MIME type such as "image/png".
+bool FindImageEncoder(const wchar_t* mimeType, CLSID& clsid);
 }  // namespace skinui

@@ -39,21 +39,6 @@ void SetSub(CControlUI* row, const char* name, const std::string& text) {
     if (CControlUI* control = container ? container->FindSubControl(name) : nullptr) control->SetText(text);
 }
 
-bool FindEncoder(const wchar_t* mime, CLSID& clsid) {
-    UINT count = 0, size = 0;
-    Gdiplus::GetImageEncodersSize(&count, &size);
-    std::vector<BYTE> buffer(size);
-    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buffer.data());
-    if (size == 0 || Gdiplus::GetImageEncoders(count, size, codecs) != Gdiplus::Ok) return false;
-    for (UINT i = 0; i < count; ++i) {
-        if (wcscmp(codecs[i].MimeType, mime) == 0) {
-            clsid = codecs[i].Clsid;
-            return true;
-        }
-    }
-    return false;
-}
-
 struct SampleCategory {
     int id;
     const char* title;
@@ -157,7 +142,7 @@ bool WriteSamplePicture(const std::string& path) {
         g.FillPolygon(&frontBrush, front, 6);
     }
     CLSID jpeg;
-    if (!FindEncoder(L"image/jpeg", jpeg)) return false;
+    if (!skinui::FindImageEncoder(L"image/jpeg", jpeg)) return false;
     return picture.Save(skinui::AnsiToWide(path).c_str(), &jpeg, nullptr) == Gdiplus::Ok;
 }
 
