@@ -1,0 +1,240 @@
+// Engine benchmarks, each a ratio to a baseline measured in the same run:
+//   convert-overhead  12 short clips through the scheduler (maxthread 3) against the same
+//                     command lines run directly, 3 at a time
+//   import-20k        a 20,000-file tree imported with messages to a sink window against a
+//                     bare recursive enumeration of the same tree
+//   import-linearity  the 20,000-file import against a 2,000-file one
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AppConfig.h"
+#include "Catalog.h"
+#include "ConvertCommand.h"
+#include "ConvertScheduler.h"
+#include "FileSystem.h"
+#include "Import.h"
+#include "ItemList.h"
+#include "ProcessRunner.h"
+#include "ScriptHost.h"
+#include "SinkWindow.h"
+#include "WindowMessages.h"
+
+namespace {
+
+double Seconds(const std::function<void()>& work) {
+    auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void Report(const char* figure, double value, double baseline, const char* unit) {
+    std::printf("%s: %.3f %s vs %.3f %s = %.3fx\n", figure, value, unit, baseline, unit, value / baseline);
+    std::fflush(stdout);
+}
+
+std::string ExeFolder() {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder = path;
+    return folder.substr(0, folder.find_last_of('\\') + 1);
+}
+
+// A fresh folder under the temporary folder, removed with its content at the end.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const std::string& name) {
+        char base[MAX_PATH] = {};
+        GetTempPathA(MAX_PATH, base);
+        path_ = std::string(base) + "tarnwick-bench-" + std::to_string(GetCurrentProcessId()) + "-" + name + "\\";
+        CreateDirectoryA(path_.c_str(), nullptr);
+    }
+    ~ScratchFolder() { Remove(ExtendedLengthPath(path_)); }
+    const std::string& Path() const { return path_; }
+
+private:
+    static void Remove(const std::wstring& folder) {
+        WIN32_FIND_DATAW entry;
+        HANDLE search = FindFirstFileW((folder + L"*").c_str(), &entry);
+        if (search != INVALID_HANDLE_VALUE) {
+            do {
+                std::wstring name = entry.cFileName;
+                if (name == L"." || name == L"..") continue;
+                if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                    Remove(folder + name + L"\\");
+                } else {
+                    DeleteFileW((folder + name).c_str());
+                }
+            } while (FindNextFileW(search, &entry));
+            FindClose(search);
+        }
+        RemoveDirectoryW(folder.c_str());
+    }
+    std::string path_;
+};
+
+bool WriteFileBytes(const std::string& path, const std::string& bytes) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    CloseHandle(file);
+    return written == bytes.size();
+}
+
+void ClearList(SinkWindow& sink) {
+    ResetItemList(sink);
+    sink.Clear();
+}
+
+// ---- convert-overhead ----
+
+void ConvertOverhead(SinkWindow& sink) {
+    ScratchFolder program("program"), media("media"), output("output");
+    APPCONFIG* config = GetAppConfig();
+    config->programFolder = program.Path();
+    config->savepath = output.Path();
+    CreateDirectoryA((program.Path() + "data").c_str(), nullptr);
+    const std::string tool = program.Path() + "ffmpeg.exe";
+    if (!CreateHardLinkA(tool.c_str(), (ExeFolder() + "ffmpeg.exe").c_str(), nullptr)) {
+        CopyFileA((ExeFolder() + "ffmpeg.exe").c_str(), tool.c_str(), FALSE);
+    }
+    WriteFileBytes(program.Path() + "data\\param.lua",
+                   "function getparam(s, c, r) return '-loglevel error -c:v libx264 -preset ultrafast -c:a aac' end\n");
+
+    std::vector<std::string> clips;
+    for (int i = 0; i < 12; ++i) {
+        clips.push_back(media.Path() + "clip" + std::to_string(i) + ".mp4");
+        RunProcessWait("\"" + tool + "\" -loglevel error -f lavfi -i testsrc=duration=2:size=320x240:rate=25 -f lavfi " +
+                           "-i sine=duration=2 -shortest -y \"" + clips.back() + "\"",
+                       SW_HIDE, INFINITE);
+    }
+    currentPreset = EncParamInfo();
+    currentPreset.categoryTitle = "MKV";
+    StartImport(clips).join();
+
+    // The same command lines, built once with the script loaded.
+    LoadScriptFile((program.Path() + "data\\param.lua").c_str());
+    std::vector<std::string> commands;
+    {
+        std::lock_guard<std::mutex> guard(GetItemList().lock);
+        for (MediaItem* row : GetItemList().rows) commands.push_back(BuildConvertCommand(*row));
+    }
+    auto direct = [&] {
+        std::atomic<size_t> next{0};
+        std::vector<std::thread> runners;
+        for (int i = 0; i < 3; ++i) {
+            runners.emplace_back([&] {
+                for (size_t n; (n = next++) < commands.size();) RunProcessWait(commands[n], SW_HIDE, INFINITE);
+            });
+        }
+        for (auto& runner : runners) runner.join();
+    };
+    auto scheduled = [&] {
+        config->maxthread = 3;
+        StartConvertRun(sink.Handle()).join();
+    };
+    direct();  // warm the file cache and the tool's first start
+    // Turns alternate in order, and each side keeps its best round (the machine is shared).
+    std::vector<double> baseline, value;
+    for (int round = 0; round < 4; ++round) {
+        if (round % 2) {
+            baseline.push_back(Seconds(direct));
+            value.push_back(Seconds(scheduled));
+        } else {
+            value.push_back(Seconds(scheduled));
+            baseline.push_back(Seconds(direct));
+        }
+    }
+    Report("convert-overhead", *std::min_element(value.begin(), value.end()),
+           *std::min_element(baseline.begin(), baseline.end()), "s");
+    ClearList(sink);
+}
+
+// ---- import-20k and import-linearity ----
+
+// files spread over folders*subfolders folders, two levels deep.
+void MakeTree(const std::string& root, int files, int folders, int subfolders) {
+    int made = 0;
+    const int leaves = folders * subfolders;
+    for (int f = 0; f < folders; ++f) {
+        std::string folder = root + "folder " + std::to_string(f) + "\\";
+        CreateDirectoryA(folder.c_str(), nullptr);
+        for (int s = 0; s < subfolders; ++s) {
+            std::string sub = folder + "sub" + std::to_string(s) + "\\";
+            CreateDirectoryA(sub.c_str(), nullptr);
+            int leaf = f * subfolders + s;
+            int count = files * (leaf + 1) / leaves - files * leaf / leaves;
+            for (int i = 0; i < count; ++i, ++made) {
+                std::string path = sub + "file" + std::to_string(made) + (made % 7 ? ".mp4" : ".avi");
+                HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+                if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+            }
+        }
+    }
+}
+
+// The baseline: the same walk with nothing but counting.
+size_t Enumerate(const std::wstring& folder) {
+    size_t found = 0;
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileExW((folder + L"*.*").c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
+                                     FIND_FIRST_EX_LARGE_FETCH);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    do {
+        if (!wcscmp(entry.cFileName, L".") || !wcscmp(entry.cFileName, L"..")) continue;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            found += Enumerate(folder + entry.cFileName + L"\\");
+        } else if (wcschr(entry.cFileName, L'.')) {
+            ++found;
+        }
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    return found;
+}
+
+double ImportSeconds(SinkWindow& sink, const std::string& root, size_t expected) {
+    double seconds = Seconds([&] { StartImport({root}).join(); });
+    if (sink.Count(UM_ITEM_ADDED) != expected) {
+        std::printf("import of %s added %zu items, not %zu\n", root.c_str(), sink.Count(UM_ITEM_ADDED), expected);
+    }
+    ClearList(sink);
+    return seconds;
+}
+
+// The machine is shared and its load varies: the three measurements take turns, and each
+// figure keeps its best round.
+void Imports(SinkWindow& sink) {
+    ScratchFolder big("tree20k"), small("tree2k");
+    MakeTree(big.Path(), 20000, 20, 15);  // 300 leaf folders, 320 in all
+    MakeTree(small.Path(), 2000, 5, 6);
+    std::vector<double> walks, imports20k, imports2k;
+    for (int round = 0; round < 3; ++round) {
+        walks.push_back(Seconds([&] {
+            if (Enumerate(ExtendedLengthPath(big.Path())) != 20000) std::printf("enumeration missed files\n");
+        }));
+        imports2k.push_back(ImportSeconds(sink, small.Path(), 2000));
+        imports20k.push_back(ImportSeconds(sink, big.Path(), 20000));
+    }
+    double best20k = *std::min_element(imports20k.begin(), imports20k.end()) * 1000;
+    Report("import-20k", best20k, *std::min_element(walks.begin(), walks.end()) * 1000, "ms");
+    Report("import-linearity", best20k, *std::min_element(imports2k.begin(), imports2k.end()) * 1000, "ms");
+}
+
+}  // namespace
+
+int main() {
+    SinkWindow::Options options;
+    options.keepRecords = false;
+    SinkWindow sink(options);
+    Imports(sink);
+    ConvertOverhead(sink);
+    return 0;
+}
