@@ -75,10 +75,11 @@ void CMainWnd::BuildItemRow(MediaItem* item) {
     if (!item || !lstFile_) return;
     CListContainerElementUI* row = BuildItemRowControls(paintManager_, *item, currentPreset);
     if (!row) return;
+    // The list is shown before its first row goes in, so that the row is laid out at once.
+    if (!lstFile_->IsVisible()) ShowEmptyGuide(false);
     const int index = InsertItemRow(item);
     lstFile_->InsertItem(row, index, kRowHeight);
     StartMediaLoader(item);
-    if (!lstFile_->IsVisible()) ShowEmptyGuide(false);
 }
 
 void CMainWnd::ShowProbeResult(MediaItem* item) {
