@@ -37,6 +37,18 @@ run: program-x64
 	@bash scripts/wine-prefix.sh
 	@bash scripts/run.sh build/program-x64
 
+# A portable zip of the program folder for each target, with the user guide and ffmpeg's notice.
+dist: build
+	@set -e; for arch in x64 x86; do \
+	    folder=build/dist/Tarnwick-$$arch; rm -rf $$folder build/dist/Tarnwick-$$arch.zip; \
+	    bash scripts/assemble.sh build/$$arch $$arch $$folder; \
+	    cp src/ui/dist/README.txt src/ui/dist/FFMPEG-NOTICE.txt $$folder/; \
+	    triple=$$([ $$arch = x64 ] && echo x86_64 || echo i686)-w64-mingw32; \
+	    $$triple-strip $$folder/Tarnwick.exe $$folder/lua51.dll; \
+	    (cd build/dist && zip -qr Tarnwick-$$arch.zip Tarnwick-$$arch); \
+	    echo "dist: build/dist/Tarnwick-$$arch.zip"; \
+	done
+
 bench: build-x64
 	@bash scripts/wine-prefix.sh
 	@bash scripts/bench.sh $(X64)
