@@ -1,0 +1,166 @@
+// The popups through real window messages: the main menu's rows and its place inside the
+// work area, a command that reaches the window after the menu has closed; the chooser with
+// the saved tab, category and preset selected, tab clicks, a preset click that relabels
+// every row and saves the choice, Escape, focus loss and the inert wheel.
+#include "AppConfig.h"
+#include "AppMenuEx.h"
+#include "Catalog.h"
+#include "MainWindowFixture.h"
+#include "RegistryProfile.h"
+
+namespace {
+
+TEST(PopupPlacement, StaysInsideTheWorkAreaMovingOnlyLeftOrUp) {
+    const RECT work = {0, 0, 1280, 1000};
+    struct Case {
+        POINT at;
+        SIZE size;
+        RECT expected;
+    } cases[] = {
+        {{100, 100}, {140, 127}, {100, 100, 240, 227}},
+        {{1250, 100}, {140, 127}, {1140, 100, 1280, 227}},
+        {{100, 950}, {140, 127}, {100, 873, 240, 1000}},
+        {{1250, 990}, {400, 400}, {880, 600, 1280, 1000}},
+        {{10, 10}, {1400, 1200}, {0, 0, 1400, 1200}},
+    };
+    for (const Case& c : cases) {
+        const RECT r = PlacePopup(c.at, c.size, work);
+        EXPECT_TRUE(EqualRect(&r, &c.expected)) << c.at.x << "," << c.at.y << ": " << r.left << "," << r.top;
+    }
+}
+
+class Popups : public MainWindowFixture {
+protected:
+    CControlUI* Named(CAppMenu* popup, const char* name) {
+        CPaintManagerUI& manager = popup->GetPaintManager();
+        return manager.FindSubControlByName(manager.GetRoot(), name);
+    }
+    bool WaitClosed(CAppMenu* popup) {
+        return PumpUntil([popup] { return !IsWindow(popup->GetHWND()); }, 5000);
+    }
+};
+
+TEST_F(Popups, MainMenuShowsFiveRowsWithItsShadowAndForwardsTheCommandAfterClosing) {
+    OpenWindow();
+    SetCursorPos(1270, 1010);  // near the bottom right corner: the menu moves left and up
+    Click("menubtn");
+    CAppMenu* menu = window_->LastPopup();
+    ASSERT_NE(nullptr, menu);
+    PumpFor(300);
+    for (const char* row : {"menuSetting", "menuCheckUpdate", "menuViewHome", "menuEmailme", "menuExit"}) {
+        EXPECT_NE(nullptr, Named(menu, row)) << row;
+    }
+    RECT r;
+    GetWindowRect(menu->GetHWND(), &r);
+    MONITORINFO monitor = {sizeof monitor};
+    GetMonitorInfo(MonitorFromWindow(menu->GetHWND(), MONITOR_DEFAULTTOPRIMARY), &monitor);
+    EXPECT_EQ(monitor.rcWork.right, r.right);
+    EXPECT_EQ(monitor.rcWork.bottom, r.bottom);
+    ASSERT_NE(nullptr, menu->GetShadow());
+    RECT shadow;
+    GetWindowRect(menu->GetShadow()->GetHWND(), &shadow);
+    EXPECT_TRUE(EqualRect(&r, &shadow));
+    RenderPopup(menu->GetPaintManager(), "08-menu-open");
+
+    updateChecks_.clear();
+    Click(menu->GetHWND(), Named(menu, "menuCheckUpdate"));
+    ASSERT_TRUE(WaitClosed(menu));
+    ASSERT_TRUE(PumpUntil([this] { return !updateChecks_.empty(); }, 5000));
+    EXPECT_EQ(std::vector<bool>{true}, updateChecks_);
+}
+
+TEST_F(Popups, ChooserSelectsTheSavedChoiceAndAPresetClickRelabelsSavesAndCloses) {
+    CategoryList categories;
+    PresetList presets;
+    LoadCatalog(categories, presets);
+    // The saved choice: the second preset of the first video category.
+    const DisplayCategory* saved = categories.front().get();
+    std::vector<const EncParamInfo*> inSaved;
+    for (const auto& p : presets) {
+        if (p->categoryId == saved->id) inSaved.push_back(p.get());
+    }
+    ASSERT_GE(inSaved.size(), 2u);
+    APPCONFIG* config = GetAppConfig();
+    config->cattabindex = 0;
+    config->catleftindex = saved->id;
+    config->catrightindex = inSaved[1]->presetId;
+    ASSERT_TRUE(MakeClip(output_.File("a.mp4"), 320, 240));
+    OpenWindow();
+    Drop({output_.File("a.mp4")});
+    ASSERT_TRUE(PumpUntil([this] { return FileList()->GetCount() == 1; }));
+
+    SetCursorPos(300, 300);
+    Click("cmbConverTo");
+    auto* chooser = static_cast<CAppMenuEx*>(window_->LastPopup());
+    ASSERT_NE(nullptr, chooser);
+    ASSERT_TRUE(PumpUntil([&] { return chooser->GetCurrentTab() == 0; }, 5000));
+    auto* left = static_cast<CListUI*>(Named(chooser, "listCatLeft"));
+    auto* right = static_cast<CListUI*>(Named(chooser, "listCatRight"));
+    EXPECT_TRUE(static_cast<COptionUI*>(Named(chooser, "btnPageVideo"))->IsSelected());
+    EXPECT_EQ(0, left->GetCurSel());
+    EXPECT_EQ(static_cast<int>(inSaved.size()), right->GetCount());
+    EXPECT_EQ(1, right->GetCurSel());
+    RECT r;
+    GetWindowRect(chooser->GetHWND(), &r);
+    EXPECT_EQ(300, r.left);
+    EXPECT_EQ(300, r.top);
+    EXPECT_NE(nullptr, chooser->GetShadow());
+    RenderPopup(chooser->GetPaintManager(), "07-chooser-open");
+
+    // The wheel scrolls nothing.
+    EXPECT_EQ(0, SendMessage(chooser->GetHWND(), WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<DWORD>(-WHEEL_DELTA * 3) << 16), 0));
+    EXPECT_EQ(0, right->GetScrollPos().cy);
+
+    // Another tab: its categories, nothing selected, no presets; back again: the saved rows.
+    Click(chooser->GetHWND(), Named(chooser, "btnPageAudio"));
+    EXPECT_EQ(1, chooser->GetCurrentTab());
+    EXPECT_EQ(-1, left->GetCurSel());
+    EXPECT_EQ(0, right->GetCount());
+    const int audioCategories = left->GetCount();
+    EXPECT_GT(audioCategories, 0);
+    Click(chooser->GetHWND(), Named(chooser, "btnPageVideo"));
+    EXPECT_EQ(0, left->GetCurSel());
+    EXPECT_EQ(1, right->GetCurSel());
+
+    // An audio preset: the row is relabelled for channels, the choice saved, the chooser closed.
+    Click(chooser->GetHWND(), Named(chooser, "btnPageAudio"));
+    Click(chooser->GetHWND(), left->GetItemAt(0));
+    ASSERT_GT(right->GetCount(), 0);
+    auto* chosen = reinterpret_cast<EncParamInfo*>(right->GetItemAt(0)->GetTag());
+    const int chosenId = chosen->presetId, chosenCategory = chosen->categoryId;
+    Click(chooser->GetHWND(), right->GetItemAt(0));
+    ASSERT_TRUE(WaitClosed(chooser));
+    EXPECT_EQ(1, currentPreset.tabIndex);
+    EXPECT_EQ(chosenId, currentPreset.presetId);
+    EXPECT_EQ(DescribePreset(currentPreset), Find("cmbConverTo")->GetText());
+    CListUI* list = FileList();
+    CControlUI* row = list->GetItemAt(0);
+    EXPECT_EQ("声    道: ", list->GetManager()->FindSubControlByName(row, "lblDstResChannel")->GetText());
+    EXPECT_EQ(currentPreset.categoryTitle, list->GetManager()->FindSubControlByName(row, "lblDstType")->GetText());
+    const ProfileLocation where{kProfileRegistryKey, kTestProfileApp};
+    EXPECT_EQ(1, ProfileReadInt(where, "convert", "cattabindex", -1));
+    EXPECT_EQ(chosenCategory, ProfileReadInt(where, "convert", "catleftindex", -1));
+    EXPECT_EQ(chosenId, ProfileReadInt(where, "convert", "catrightindex", -1));
+}
+
+TEST_F(Popups, EscapeAndFocusLossCloseTheChooserWithItsShadow) {
+    OpenWindow();
+    Click("cmbConverTo");
+    CAppMenu* chooser = window_->LastPopup();
+    ASSERT_NE(nullptr, chooser);
+    HWND shadow = chooser->GetShadow()->GetHWND();
+    SendMessage(chooser->GetHWND(), WM_KEYDOWN, 'A', 0);
+    PumpFor(100);
+    EXPECT_TRUE(IsWindow(chooser->GetHWND()));
+    SendMessage(chooser->GetHWND(), WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_TRUE(WaitClosed(chooser));
+    EXPECT_FALSE(IsWindow(shadow));
+
+    Click("cmbConverTo");
+    chooser = window_->LastPopup();
+    ASSERT_TRUE(IsWindow(chooser->GetHWND()));
+    SendMessage(chooser->GetHWND(), WM_KILLFOCUS, reinterpret_cast<WPARAM>(window_->GetHWND()), 0);
+    EXPECT_TRUE(WaitClosed(chooser));
+}
+
+}  // namespace
