@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real program under Wine the way a user's first start looks: an empty registry
-# (a Wine prefix of its own) and a program folder of its own. It must run its start-up and
-# shutdown, exit 0 and leave its log; a legacy ini is migrated; a read-only folder still
-# exits 0.
+# (a Wine prefix of its own) and a program folder of its own; a small Windows program closes
+# its window the way the close command does. It must run its start-up and shutdown, exit 0
+# and leave its log; a legacy ini is migrated; a read-only folder still exits 0.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 bin=$1
@@ -24,23 +24,34 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 make_program_folder() {
     mkdir -p "$1"
     cp "$bin/Tarnwick.exe" "$bin/lua51.dll" "$1/"
+    cp -r "$root/data" "$root/lang" "$1/"
 }
 
+wine() { env LC_ALL=zh_CN.UTF-8 /usr/lib/wine/wine64 "$@"; }
+
 run_program() {
-    (cd "$1" && env LC_ALL=zh_CN.UTF-8 timeout 120 /usr/lib/wine/wine64 "$1/Tarnwick.exe")
+    wine "$bin/windowcloser.exe" Tarnwick 90 &
+    local closer=$!
+    (cd "$1" && timeout 120 env LC_ALL=zh_CN.UTF-8 /usr/lib/wine/wine64 "$1/Tarnwick.exe")
+    local code=$?
+    wait "$closer" || fail "the window never appeared in $1"
+    return $code
 }
 
 log_lines() { iconv -f UTF-16LE -t UTF-8 <(tail -c +3 "$1/kelvara.txt") | tr -d '\r'; }
 
 reg_value() {
-    env LC_ALL=zh_CN.UTF-8 /usr/lib/wine/wine64 reg query \
+    wine reg query \
         'HKCU\Software\Local AppWizard-Generated Applications\Tarnwick\main' /v "$1" 2>/dev/null | tr -d '\r' |
         awk -v key="$1" '$1 == key { print $3 }'
 }
 
 echo "creating a fresh Wine prefix"
-env LC_ALL=zh_CN.UTF-8 /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1
+wine wineboot --init >/dev/null 2>&1
 wineserver -w
+# Tests reach nothing but loopback: the update check goes to a port where nobody listens.
+wine reg add 'HKCU\Software\Local AppWizard-Generated Applications\Tarnwick\main' /v siteurl /t REG_SZ \
+    /d http://127.0.0.1:9/ /f >/dev/null 2>&1
 
 # 1. A first start in a writable folder, with a legacy ini beside the program.
 folder="$work/program"
