@@ -226,7 +226,8 @@ def pictures():
     for i, name in enumerate(VIDEO):
         label = name.upper()
         if name == "mp42":
-            out[f"video_{name}.png"] = badge("MP4", VIDEO_COLORS[i % len(VIDEO_COLORS)], "HEVC")
+            # The second MP4 family holds the portrait and square sizes phones record and share.
+            out[f"video_{name}.png"] = badge("MP4", VIDEO_COLORS[i % len(VIDEO_COLORS)], "9:16")
         else:
             out[f"video_{name}.png"] = badge(label, VIDEO_COLORS[i % len(VIDEO_COLORS)])
     for i, name in enumerate(AUDIO):
