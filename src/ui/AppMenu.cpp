@@ -5,28 +5,25 @@ namespace {
 
 constexpr int kShadowBorder = 8;
 
+// One axis of the placement: [low, high) is pushed back to end at the work area's end when
+// it runs past it, or put at 0 when it is as large as the work area or larger.
+void FitAxis(LONG& low, LONG& high, LONG size, LONG workLow, LONG workHigh) {
+    if (high <= workHigh) return;
+    if (size < workHigh - workLow) {
+        high = workHigh;
+        low = workHigh - size;
+    } else {
+        low = 0;
+        high = size;
+    }
+}
+
 }  // namespace
 
 RECT PlacePopup(POINT at, SIZE size, const RECT& work) {
     RECT r = {at.x, at.y, at.x + size.cx, at.y + size.cy};
-    if (r.bottom > work.bottom) {
-        if (size.cy < work.bottom - work.top) {
-            r.bottom = work.bottom;
-            r.top = work.bottom - size.cy;
-        } else {
-            r.top = 0;
-            r.bottom = size.cy;
-        }
-    }
-    if (r.right > work.right) {
-        if (size.cx < work.right - work.left) {
-            r.right = work.right;
-            r.left = work.right - size.cx;
-        } else {
-            r.left = 0;
-            r.right = size.cx;
-        }
-    }
+    FitAxis(r.top, r.bottom, size.cy, work.top, work.bottom);
+    FitAxis(r.left, r.right, size.cx, work.left, work.right);
     return r;
 }
 

@@ -40,6 +40,10 @@ TEST_F(ConversionRun, RowsGoFromWaitingToConvertedOrFailedAndTheRunReportsBoth) 
     Drop({output_.File("one.mp4"), output_.File("broken.mp4"), output_.File("two.mp4")});
     ASSERT_TRUE(PumpUntil([&] { return list->GetCount() == 3 && Status() == "共导入 3 个文件"; }));
     for (int row = 0; row < 3; ++row) EXPECT_EQ(static_cast<UINT_PTR>(kRowWaiting), ProgressOf(list, row)->GetTag());
+    // The probes first, so that the rows show what the user sees before pressing start.
+    ASSERT_TRUE(PumpUntil([&] {
+        return list->GetManager()->FindSubControlByName(list->GetItemAt(2), "lblSrcTime")->GetText() != "00:05:12";
+    }));
 
     Click("btnStart");
     // No second run can be asked for before this one has begun.

@@ -80,7 +80,7 @@ void MainWindowFixture::OpenWindow() {
     window_ = std::make_unique<CMainWnd>();
     ASSERT_TRUE(window_->Create(nullptr, "Tarnwick", WS_VISIBLE | WS_OVERLAPPEDWINDOW, WS_EX_ACCEPTFILES, 0, 0, 800,
                                 572))
-        << window_->GetSkinError();
+        << window_->GetSkinError() << " error " << GetLastError();
     window_->CenterWindow();
     ::ShowWindow(window_->GetHWND(), SW_SHOWNORMAL);
     // The catalogue loader hands the saved preset over once the window pumps its messages.
