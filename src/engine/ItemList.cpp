@@ -7,8 +7,9 @@
 #include "PathText.h"
 
 ItemList& GetItemList() {
-    static ItemList list;
-    return list;
+    // Never destroyed: at exit, loaders and conversions still running are not waited for.
+    static ItemList* const list = new ItemList;
+    return *list;
 }
 
 namespace {

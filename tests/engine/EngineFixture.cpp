@@ -11,6 +11,7 @@
 #include "Import.h"
 #include "ItemList.h"
 #include "Log.h"
+#include "PathText.h"
 #include "TextCodec.h"
 
 bool LinkOrCopy(const std::string& from, const std::string& to) {
@@ -30,7 +31,28 @@ bool MakeFileOfSize(const std::string& path, unsigned long long size) {
     return ok;
 }
 
-bool MakeFolder(const std::string& path) { return CreateDirectoryW(ExtendedLengthPath(path).c_str(), nullptr) != 0; }
+bool MakeFolder(const std::string& path) {
+    return CreateDirectoryW(ExtendedLengthPath(path).c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+}
+
+void RemoveLongTree(const std::string& folder) {
+    const std::wstring base = ExtendedLengthPath(AddTrailingBackslash(folder));
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW((base + L"*").c_str(), &entry);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            std::wstring name = entry.cFileName;
+            if (name == L"." || name == L"..") continue;
+            if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveLongTree(WideToAnsi(base.substr(4) + name));
+            } else {
+                DeleteFileW((base + name).c_str());
+            }
+        } while (FindNextFileW(search, &entry));
+        FindClose(search);
+    }
+    RemoveDirectoryW(base.c_str());
+}
 
 bool WriteDirectives(const std::string& source, const std::string& lines) {
     return WriteTextFile(source + ".fake", lines);

@@ -42,6 +42,9 @@ private:
 bool LinkOrCopy(const std::string& from, const std::string& to);
 // A file of the given size; sparse when large, so that a 5 GB file costs nothing.
 bool MakeFileOfSize(const std::string& path, unsigned long long size);
+// Creates the folder (through its extended-length path); true when it is there.
 bool MakeFolder(const std::string& path);
+// Removes a folder with everything in it, also past MAX_PATH (TempFolder cannot go there).
+void RemoveLongTree(const std::string& folder);
 // The directives file of the fake tool beside a source (see tests/fakes/FakeFfmpeg.cpp).
 bool WriteDirectives(const std::string& source, const std::string& lines);

@@ -164,6 +164,7 @@ TEST_F(ImportTest, ChineseNamesBlanksAndLongPaths) {
     std::set<std::string> paths{added[2]->filePath, added[3]->filePath};
     EXPECT_EQ((std::set<std::string>{clip, farFile}), paths);
     for (MediaItem* item : added) EXPECT_EQ(GetFileNamePart(item->filePath), item->fileName);
+    RemoveLongTree(source_.Path() + "long");
 }
 
 TEST_F(ImportTest, DeepNestingHasNoLimitAndRowsFollowTheItems) {
