@@ -14,7 +14,7 @@ packages=(
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64
     libz-mingw-w64-dev cmake make dpkg-dev
     wine wine64 xvfb xauth x11-utils fonts-wqy-microhei fonts-dejavu-core fonts-dejavu-extra imagemagick
-    python3 zip unzip npm
+    python3 zip unzip npm locales
 )
 
 missing=()
@@ -36,6 +36,13 @@ if [ ${#missing[@]} -gt 0 ] || [ -n "${need_update:-}" ]; then
     echo "setup: installing ${missing[*]:-(source lists)}"
     sudo_if_needed apt-get update -qq
     [ ${#missing[@]} -eq 0 ] || sudo_if_needed apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# Wine takes its code page (936) from LC_ALL, but it creates files with Chinese names only when
+# the glibc locale itself exists.
+if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
+    echo "setup: generating the zh_CN.UTF-8 locale"
+    sudo_if_needed localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
 fi
 
 # Lua 5.1 and TinyXML come from Debian's source packages so that Debian's fixes travel with them.

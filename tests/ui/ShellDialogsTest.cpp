@@ -74,8 +74,11 @@ TEST_F(ShellDialogs, BrowseForFolderReturnsTheChosenFolder) {
     {
         const std::string wanted = folder.Path().substr(0, folder.Path().size() - 1);
         DialogDriver driver([wanted](HWND dialog) {
+            // The dialog fills its tree after it appears and would reset an early selection, so
+            // let it settle first and give the selection time to land, even on a loaded machine.
+            Sleep(800);
             SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(wanted.c_str()));
-            Sleep(300);
+            Sleep(800);
             ClickDialogButton(dialog, IDOK);
         });
         chosen = BrowseForFolder(nullptr);
