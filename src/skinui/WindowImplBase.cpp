@@ -126,6 +126,10 @@ LRESULT WindowImplBase::OnNcHitTest(UINT, WPARAM, LPARAM lParam, bool&) {
         if (left) return HTLEFT;
         if (right) return HTRIGHT;
     }
+    return CaptionHitTest(pt, client);
+}
+
+LRESULT WindowImplBase::CaptionHitTest(POINT pt, const RECT& client) {
     const RECT& caption = paintManager_.GetCaptionRect();
     if (pt.x >= client.left + caption.left && pt.x < client.right - caption.right && pt.y >= caption.top &&
         pt.y < caption.bottom) {

@@ -5,7 +5,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
 
 #include "AdFeed.h"
 #include "AddressCheck.h"
@@ -90,16 +89,7 @@ LRESULT CAppBaseMainWnd::OnNcHitTest(UINT, WPARAM, LPARAM lParam, bool&) {
     ScreenToClient(hWnd_, &pt);
     RECT client;
     GetClientRect(hWnd_, &client);
-    const RECT& caption = paintManager_.GetCaptionRect();
-    if (pt.x >= client.left + caption.left && pt.x < client.right - caption.right && pt.y >= caption.top &&
-        pt.y < caption.bottom) {
-        CControlUI* control = paintManager_.FindControl(pt);
-        if (control && std::strcmp(control->GetClass(), "ButtonUI") != 0 &&
-            std::strcmp(control->GetClass(), "OptionUI") != 0 && std::strcmp(control->GetClass(), "TextUI") != 0) {
-            return HTCAPTION;
-        }
-    }
-    return HTCLIENT;
+    return CaptionHitTest(pt, client);
 }
 
 LRESULT CAppBaseMainWnd::OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {
