@@ -33,6 +33,15 @@ std::string NormaliseOutputFolder(std::string folder, const std::string& program
 
 int NotNegative(int value) { return value < 0 ? 0 : value; }
 
+// Worker counts: 0 and negatives (also a huge DWORD read as int) mean the default, more than
+// the ceiling is the ceiling; a run with no worker would convert nothing and report success.
+int WorkerCount(int value, int fallback) {
+    if (value <= 0) return fallback;
+    return std::min(value, APPCONFIG::kMaxWorkers);
+}
+
+int StallSeconds(int value) { return value < 0 ? APPCONFIG::kDefaultStallTimeout : value; }
+
 }  // namespace
 
 APPCONFIG::APPCONFIG(const std::string& folder) {
@@ -50,9 +59,17 @@ APPCONFIG::APPCONFIG(const std::string& folder) {
     }
 }
 
+int APPCONFIG::DefaultMaxProbe() {
+    SYSTEM_INFO info = {};
+    GetSystemInfo(&info);
+    return std::clamp(static_cast<int>(info.dwNumberOfProcessors), 2, 8);
+}
+
 void APPCONFIG::SetDefaults() {
     savepath = programFolder;
-    maxthread = 3;
+    maxthread = kDefaultMaxThread;
+    stalltimeout = kDefaultStallTimeout;
+    maxprobe = DefaultMaxProbe();
     cattabindex = 0;
     catleftindex = 0;
     catrightindex = 0;
@@ -78,7 +95,9 @@ std::string APPCONFIG::ReadString(const char* section, const char* key, const st
 
 void APPCONFIG::Load() {
     savepath = NormaliseOutputFolder(ReadString("main", "savepath", programFolder), programFolder);
-    maxthread = ReadInt("main", "maxthread", 3);
+    maxthread = WorkerCount(ReadInt("main", "maxthread", kDefaultMaxThread), kDefaultMaxThread);
+    stalltimeout = StallSeconds(ReadInt("main", "stalltimeout", kDefaultStallTimeout));
+    maxprobe = WorkerCount(ReadInt("main", "maxprobe", DefaultMaxProbe()), DefaultMaxProbe());
     cattabindex = NotNegative(ReadInt("convert", "cattabindex", 0));
     catleftindex = NotNegative(ReadInt("convert", "catleftindex", 0));
     catrightindex = NotNegative(ReadInt("convert", "catrightindex", 0));
@@ -91,7 +110,16 @@ void APPCONFIG::Save() {
     catleftindex = NotNegative(catleftindex);
     catrightindex = NotNegative(catrightindex);
     app->WriteProfileString("main", "savepath", savepath);
+    maxthread = WorkerCount(maxthread, kDefaultMaxThread);
+    stalltimeout = StallSeconds(stalltimeout);
+    maxprobe = WorkerCount(maxprobe, DefaultMaxProbe());
     app->WriteProfileInt("main", "maxthread", maxthread);
+    app->WriteProfileInt("main", "stalltimeout", stalltimeout);
+    if (maxprobe == DefaultMaxProbe()) {
+        app->DeleteProfileValue("main", "maxprobe");
+    } else {
+        app->WriteProfileInt("main", "maxprobe", maxprobe);
+    }
     app->WriteProfileInt("convert", "cattabindex", cattabindex);
     app->WriteProfileInt("convert", "catleftindex", catleftindex);
     app->WriteProfileInt("convert", "catrightindex", catrightindex);

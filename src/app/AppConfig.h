@@ -18,6 +18,12 @@ public:
 
 class APPCONFIG : public CAppConfig {
 public:
+    static constexpr int kDefaultMaxThread = 3;
+    static constexpr int kDefaultStallTimeout = 300;
+    static constexpr int kMaxWorkers = 16;
+    // The machine's number of cores clamped to 2..8.
+    static int DefaultMaxProbe();
+
     // Sets the defaults and migrates the legacy file when there is one.
     explicit APPCONFIG(const std::string& programFolder);
 
@@ -25,7 +31,12 @@ public:
     void Save() override;
 
     std::string savepath;
-    int maxthread = 3;
+    int maxthread = kDefaultMaxThread;  // conversion workers, 1..16
+    // Seconds a conversion may go without progress before it is ended; 0 = never.
+    int stalltimeout = kDefaultStallTimeout;
+    // Probe workers, 1..16; a value equal to the machine's default is not stored, so that the
+    // default keeps following the number of cores.
+    int maxprobe = 2;
     int cattabindex = 0;
     int catleftindex = 0;
     int catrightindex = 0;

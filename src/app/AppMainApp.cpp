@@ -33,4 +33,8 @@ bool CAppMainApp::WriteProfileString(const char* section, const char* key, const
     return ProfileWriteString(profile_, section, key, value);
 }
 
+bool CAppMainApp::DeleteProfileValue(const char* section, const char* key) const {
+    return ProfileDeleteValue(profile_, section, key);
+}
+
 CAppMainApp* GetMainApp() { return g_mainApp; }

@@ -31,6 +31,7 @@ public:
     std::string GetProfileString(const char* section, const char* key, const std::string& fallback) const;
     bool WriteProfileInt(const char* section, const char* key, int value) const;
     bool WriteProfileString(const char* section, const char* key, const std::string& value) const;
+    bool DeleteProfileValue(const char* section, const char* key) const;
 
 private:
     ProfileLocation profile_;

@@ -6,8 +6,8 @@
 RegKey OpenProfileSection(const ProfileLocation& where, const char* section) {
     std::string path = "software\\" + where.registryKey + "\\" + where.appName + "\\" + section;
     HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_READ | KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE,
+                        nullptr, &key, nullptr) != ERROR_SUCCESS) {
         return RegKey();
     }
     return RegKey(key);
@@ -46,14 +46,20 @@ bool ProfileWriteInt(const ProfileLocation& where, const char* section, const ch
     RegKey sectionKey = OpenProfileSection(where, section);
     if (!sectionKey) return false;
     DWORD data = static_cast<DWORD>(value);
-    return RegSetValueExA(sectionKey.Get(), key, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data),
-                          sizeof(data)) == ERROR_SUCCESS;
+    return RegSetValueExA(sectionKey.Get(), key, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof(data)) ==
+           ERROR_SUCCESS;
 }
 
-bool ProfileWriteString(const ProfileLocation& where, const char* section, const char* key,
-                        const std::string& value) {
+bool ProfileWriteString(const ProfileLocation& where, const char* section, const char* key, const std::string& value) {
     RegKey sectionKey = OpenProfileSection(where, section);
     if (!sectionKey) return false;
     return RegSetValueExA(sectionKey.Get(), key, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                           static_cast<DWORD>(value.size() + 1)) == ERROR_SUCCESS;
+}
+
+bool ProfileDeleteValue(const ProfileLocation& where, const char* section, const char* key) {
+    RegKey sectionKey = OpenProfileSection(where, section);
+    if (!sectionKey) return false;
+    LONG rc = RegDeleteValueA(sectionKey.Get(), key);
+    return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND;
 }

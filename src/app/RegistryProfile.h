@@ -47,5 +47,6 @@ int ProfileReadInt(const ProfileLocation& where, const char* section, const char
 std::string ProfileReadString(const ProfileLocation& where, const char* section, const char* key,
                               const std::string& fallback);
 bool ProfileWriteInt(const ProfileLocation& where, const char* section, const char* key, int value);
-bool ProfileWriteString(const ProfileLocation& where, const char* section, const char* key,
-                        const std::string& value);
+bool ProfileWriteString(const ProfileLocation& where, const char* section, const char* key, const std::string& value);
+// True when the value is gone afterwards, also when there was none.
+bool ProfileDeleteValue(const ProfileLocation& where, const char* section, const char* key);

@@ -1,8 +1,7 @@
 // The settings object against the real registry of the Wine prefix, each test under an
 // application name of its own that it removes again.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include "AppConfig.h"
 #include "AppInfo.h"
@@ -89,7 +88,7 @@ TEST_F(SettingsTest, NegativeChooserIndexesLoadAndSaveAsZero) {
 }
 
 struct OutputFolderCase {
-    const char* stored;  // relative to the test folder, or absolute when it starts with a drive
+    const char* stored;    // relative to the test folder, or absolute when it starts with a drive
     const char* expected;  // relative to the test folder; "" means the program folder
 };
 
@@ -118,8 +117,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, OutputFolderTest,
                                          OutputFolderCase{"videos", "videos\\"},
                                          OutputFolderCase{"videos\\", "videos\\"},
                                          OutputFolderCase{"missing\\folder", ""},
-                                         OutputFolderCase{"fwd:missing/folder", ""},
-                                         OutputFolderCase{"", ""}));
+                                         OutputFolderCase{"fwd:missing/folder", ""}, OutputFolderCase{"", ""}));
 
 TEST_F(SettingsTest, OddTypedOrBrokenValuesFallBackToDefaults) {
     const char text[] = "12";
@@ -136,6 +134,84 @@ TEST_F(SettingsTest, OddTypedOrBrokenValuesFallBackToDefaults) {
     EXPECT_EQ(folder_.Path(), config.savepath);
     EXPECT_EQ(0, config.cattabindex);
     EXPECT_EQ(0, config.catleftindex);
+}
+
+struct DwordSettingCase {
+    const char* key;
+    int stored;
+    int expected;  // kMachineDefault stands for the machine's probe default
+};
+
+constexpr int kMachineDefault = -12345;
+
+class DwordSettingTest : public SettingsTest, public testing::WithParamInterface<DwordSettingCase> {};
+
+// A worker count of 0 or less once made a run that converted nothing and said all was done;
+// a huge one a run that never ended.
+TEST_P(DwordSettingTest, IsClampedWhenRead) {
+    app_.WriteProfileInt("main", GetParam().key, GetParam().stored);
+    APPCONFIG config(folder_.Path());
+    config.Load();
+    int expected = GetParam().expected == kMachineDefault ? APPCONFIG::DefaultMaxProbe() : GetParam().expected;
+    std::string key = GetParam().key;
+    int got = key == "maxthread" ? config.maxthread : key == "maxprobe" ? config.maxprobe : config.stalltimeout;
+    EXPECT_EQ(expected, got) << key << " stored as " << GetParam().stored;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DwordSettingTest,
+    testing::Values(DwordSettingCase{"maxthread", 0, 3}, DwordSettingCase{"maxthread", -1, 3},
+                    DwordSettingCase{"maxthread", 1, 1}, DwordSettingCase{"maxthread", 16, 16},
+                    DwordSettingCase{"maxthread", 17, 16}, DwordSettingCase{"maxthread", 1000000, 16},
+                    DwordSettingCase{"maxprobe", 0, kMachineDefault}, DwordSettingCase{"maxprobe", -7, kMachineDefault},
+                    DwordSettingCase{"maxprobe", 1, 1}, DwordSettingCase{"maxprobe", 12, 12},
+                    DwordSettingCase{"maxprobe", 500, 16}, DwordSettingCase{"stalltimeout", 0, 0},
+                    DwordSettingCase{"stalltimeout", 5, 5}, DwordSettingCase{"stalltimeout", 86400, 86400},
+                    DwordSettingCase{"stalltimeout", -1, 300}));
+
+TEST_F(SettingsTest, NewDwordSettingsDefaultAndRoundTrip) {
+    APPCONFIG fresh(folder_.Path());
+    fresh.Load();
+    EXPECT_EQ(300, fresh.stalltimeout);
+    int cores = APPCONFIG::DefaultMaxProbe();
+    EXPECT_GE(cores, 2);
+    EXPECT_LE(cores, 8);
+    EXPECT_EQ(cores, fresh.maxprobe);
+
+    fresh.stalltimeout = 0;
+    fresh.maxprobe = 11;
+    fresh.maxthread = 9;
+    fresh.Save();
+    EXPECT_EQ(0, app_.GetProfileInt("main", "stalltimeout", -99));
+    EXPECT_EQ(11, app_.GetProfileInt("main", "maxprobe", -99));
+
+    APPCONFIG again(folder_.Path());
+    again.Load();
+    EXPECT_EQ(0, again.stalltimeout);
+    EXPECT_EQ(11, again.maxprobe);
+    EXPECT_EQ(9, again.maxthread);
+
+    // Back at the machine's default, the value leaves the registry so that it follows the machine.
+    again.maxprobe = cores;
+    again.maxthread = 0;  // a caller that forgot the rule
+    again.Save();
+    EXPECT_EQ(-99, app_.GetProfileInt("main", "maxprobe", -99));
+    EXPECT_EQ(3, app_.GetProfileInt("main", "maxthread", -99));
+}
+
+TEST_F(SettingsTest, OddTypedDwordSettingsGiveDefaults) {
+    const char text[] = "7";
+    PutRaw("main", "stalltimeout", REG_SZ, text, sizeof(text));
+    const unsigned char shortBinary[] = {1, 2};
+    PutRaw("main", "maxprobe", REG_BINARY, shortBinary, sizeof(shortBinary));
+    unsigned long long wide = 5;
+    PutRaw("main", "maxthread", REG_QWORD, &wide, sizeof(wide));
+
+    APPCONFIG config(folder_.Path());
+    config.Load();
+    EXPECT_EQ(300, config.stalltimeout);
+    EXPECT_EQ(APPCONFIG::DefaultMaxProbe(), config.maxprobe);
+    EXPECT_EQ(3, config.maxthread);
 }
 
 TEST_F(SettingsTest, LegacyIniIsMigratedOnceAndDeleted) {
