@@ -16,3 +16,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     env LC_ALL=zh_CN.UTF-8 /usr/lib/wine/wine64 wineboot --init >/dev/null 2>&1 || true
     wineserver -w
 fi
+# A crashing child must end at once: Wine's debugger would otherwise show its crash dialog
+# and keep the child (and whoever waits for it) until someone clicks it away.
+if ! grep -q '"ShowCrashDialog"=dword:00000000' "$WINEPREFIX/user.reg" 2>/dev/null; then
+    env LC_ALL=zh_CN.UTF-8 /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog \
+        /t REG_DWORD /d 0 /f >/dev/null 2>&1 || true
+fi

@@ -1,14 +1,20 @@
+// Starting children and the two plain ways of running them; see ProcessRunner.h. The watched
+// run is in ProcessWatch.cpp.
 #include "ProcessRunner.h"
 
+#include <atomic>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
 #include "AppConfig.h"
+#include "ChildStart.h"
 #include "UniqueHandle.h"
 
 namespace {
 
-constexpr DWORD kReadBufferSize = 4096;
+constexpr DWORD kPipeBufferSize = 65536;
 
 // A child started with inheritance on receives every inheritable handle of the process. If
 // two captures ran side by side, each child would also hold the other's pipe, and a capture
@@ -16,66 +22,102 @@ constexpr DWORD kReadBufferSize = 4096;
 // only inside this lock, for the one CreateProcess that needs it.
 std::mutex g_inheritLock;
 
-std::vector<char> WritableCopy(const std::string& text) { return std::vector<char>(text.c_str(), text.c_str() + text.size() + 1); }
+std::vector<char> WritableCopy(const std::string& text) {
+    return std::vector<char>(text.c_str(), text.c_str() + text.size() + 1);
+}
+
+UniqueHandle MakeKillOnCloseJob() {
+    UniqueHandle job(CreateJobObjectA(nullptr, nullptr));
+    if (!job) return job;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    SetInformationJobObject(job.Get(), JobObjectExtendedLimitInformation, &limits, sizeof(limits));
+    return job;
+}
+
+// Children inherit the error mode: a crashing ffmpeg.exe then ends at once instead of
+// waiting for someone to close the system's crash dialog.
+void SetChildErrorMode() {
+    static std::once_flag once;
+    std::call_once(once, [] { SetErrorMode(GetErrorMode() | SEM_NOGPFAULTERRORBOX | SEM_FAILCRITICALERRORS); });
+}
 
 }  // namespace
 
-std::string GetFfmpegPath() { return GetAppConfig()->programFolder + "ffmpeg.exe"; }
+HANDLE ChildProcessJob() {
+    // Never closed by us: the system closes it when the process ends, whatever ends it, and
+    // that ends every child still in it.
+    static UniqueHandle* job = new UniqueHandle(MakeKillOnCloseJob());
+    return job->Get();
+}
 
-std::string RunProcessCapture(const std::string& commandLine) {
-    HANDLE readEnd = nullptr, writeEnd = nullptr;
-    if (!CreatePipe(&readEnd, &writeEnd, nullptr, 0)) return std::string();
-    UniqueHandle pipeRead(readEnd), pipeWrite(writeEnd);
-
+bool StartChild(const std::string& commandLine, HANDLE outputHandle, int showCommand, StartedChild& child) {
+    SetChildErrorMode();
+    HANDLE job = ChildProcessJob();
     STARTUPINFOA startup{};
-    GetStartupInfoA(&startup);
+    if (outputHandle) GetStartupInfoA(&startup);
     startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_HIDE;
+    startup.dwFlags = STARTF_USESHOWWINDOW | (outputHandle ? STARTF_USESTDHANDLES : 0);
+    startup.wShowWindow = static_cast<WORD>(showCommand);
     std::vector<char> command = WritableCopy(commandLine);
     PROCESS_INFORMATION process{};
     BOOL started = FALSE;
-    {
+    if (outputHandle) {
         std::lock_guard<std::mutex> guard(g_inheritLock);
-        HANDLE inheritableWrite = nullptr;
-        if (!DuplicateHandle(GetCurrentProcess(), pipeWrite.Get(), GetCurrentProcess(), &inheritableWrite, 0, TRUE,
+        HANDLE inheritable = nullptr;
+        if (!DuplicateHandle(GetCurrentProcess(), outputHandle, GetCurrentProcess(), &inheritable, 0, TRUE,
                              DUPLICATE_SAME_ACCESS)) {
-            return std::string();
+            return false;
         }
-        UniqueHandle childWrite(inheritableWrite);
-        startup.hStdOutput = childWrite.Get();
-        startup.hStdError = childWrite.Get();
-        started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                                 &process);
+        UniqueHandle childOutput(inheritable);
+        startup.hStdOutput = childOutput.Get();
+        startup.hStdError = childOutput.Get();
+        started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr,
+                                 &startup, &process);
+    } else {
+        started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
+                                 &startup, &process);
     }
-    // Our own copies of the write end go now, so the pipe breaks when the child and its
-    // descendants have closed theirs.
-    pipeWrite.Reset();
-    if (!started) return std::string();
-    UniqueHandle processHandle(process.hProcess), threadHandle(process.hThread);
+    if (!started) return false;
+    child.process.Reset(process.hProcess);
+    child.thread.Reset(process.hThread);
+    // A child that cannot join the job (an outer job that forbids it) still runs.
+    if (job) AssignProcessToJobObject(job, child.process.Get());
+    ResumeThread(child.thread.Get());
+    return true;
+}
 
+bool CreateWatchablePipe(UniqueHandle& readEnd, UniqueHandle& writeEnd) {
+    static std::atomic<unsigned> serial{0};
+    char name[96];
+    std::snprintf(name, sizeof(name), "\\\\.\\pipe\\tarnwick-%lu-%u", GetCurrentProcessId(), ++serial);
+    readEnd.Reset(CreateNamedPipeA(name, PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                                   PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, kPipeBufferSize, kPipeBufferSize,
+                                   0, nullptr));
+    if (!readEnd) return false;
+    writeEnd.Reset(CreateFileA(name, GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    return writeEnd.Valid();
+}
+
+std::string GetFfmpegPath() { return GetAppConfig()->programFolder + "ffmpeg.exe"; }
+
+std::string RunProcessCapture(const std::string& commandLine, DWORD timeLimitMs, bool* timedOut) {
     std::string output;
-    char buffer[kReadBufferSize];
-    DWORD got = 0;
-    while (ReadFile(pipeRead.Get(), buffer, kReadBufferSize - 1, &got, nullptr)) {
-        buffer[got] = '\0';
-        output.append(buffer);  // a NUL inside the chunk ends what the chunk contributes
-    }
+    ChildWatch watch;
+    watch.timeLimitMs = timeLimitMs;
+    watch.waitForExit = false;
+    // A NUL inside a chunk ends what the chunk contributes.
+    watch.onOutput = [&output](const char* data, size_t size) { output.append(data, strnlen(data, size)); };
+    ChildOutcome outcome = RunProcessWatched(commandLine, watch);
+    if (timedOut) *timedOut = outcome.end == ChildEnd::kTimedOut;
     return output;
 }
 
 BOOL RunProcessWait(const std::string& commandLine, int showCommand, DWORD timeoutMs, DWORD* exitCode) {
-    STARTUPINFOA startup{};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = static_cast<WORD>(showCommand);
-    std::vector<char> command = WritableCopy(commandLine);
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-        return 0;
-    }
-    UniqueHandle processHandle(process.hProcess), threadHandle(process.hThread);
-    WaitForSingleObject(processHandle.Get(), timeoutMs);
-    if (exitCode) GetExitCodeProcess(processHandle.Get(), exitCode);
+    StartedChild child;
+    if (!StartChild(commandLine, nullptr, showCommand, child)) return 0;
+    WaitForSingleObject(child.process.Get(), timeoutMs);
+    if (exitCode) GetExitCodeProcess(child.process.Get(), exitCode);
     return 1;
 }

@@ -1,21 +1,22 @@
-// The child process runner against real child processes (tests/fakes/ChildTool.cpp).
+// The child process runner against real child processes (tests/fakes/ChildTool.cpp): the
+// capture, the plain wait, the watched run with its limits, crashing children, and the job
+// that ends every child with the program.
+#include <gtest/gtest.h>
 #include <windows.h>
 
-#include <gtest/gtest.h>
-
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 #include <vector>
 
 #include "ProcessRunner.h"
 #include "TempFolder.h"
+#include "UniqueHandle.h"
 
 namespace {
 
-std::string Child(const std::string& arguments) {
-    return "\"" + TestBinaryFolder() + "childtool.exe\" " + arguments;
-}
+std::string Child(const std::string& arguments) { return "\"" + TestBinaryFolder() + "childtool.exe\" " + arguments; }
 
 double SecondsOf(const std::function<void()>& work) {
     auto start = std::chrono::steady_clock::now();
@@ -34,9 +35,7 @@ TEST(RunProcessCaptureTest, ConcatenatesManySmallPiecesInOrder) {
     EXPECT_EQ(expected, RunProcessCapture(Child("pieces 2000")));
 }
 
-TEST(RunProcessCaptureTest, NulCutsOnlyItsOwnChunk) {
-    EXPECT_EQ("abcghi", RunProcessCapture(Child("nul")));
-}
+TEST(RunProcessCaptureTest, NulCutsOnlyItsOwnChunk) { EXPECT_EQ("abcghi", RunProcessCapture(Child("nul"))); }
 
 TEST(RunProcessCaptureTest, GrandchildHoldingThePipeKeepsTheCaptureOpen) {
     std::string output;
@@ -89,6 +88,90 @@ TEST(RunProcessWaitTest, FiniteTimeoutReturnsWhileTheChildRuns) {
     // It was not stopped: it finishes its work on its own.
     for (int i = 0; i < 100 && !FileExists(marker); ++i) Sleep(100);
     EXPECT_TRUE(FileExists(marker));
+}
+
+TEST(RunProcessCaptureTest, TimeLimitEndsTheChildAndKeepsWhatItWrote) {
+    bool timedOut = false;
+    std::string output;
+    double seconds = SecondsOf([&] { output = RunProcessCapture(Child("chatter 200 1000"), 1000, &timedOut); });
+    EXPECT_TRUE(timedOut);
+    EXPECT_LT(seconds, 10.0);
+    EXPECT_EQ(0u, output.find("tick0\n")) << output;
+    RunProcessCapture(Child("stderr-only quick"), 5000, &timedOut);
+    EXPECT_FALSE(timedOut);
+}
+
+struct WatchCase {
+    const char* name;
+    std::string arguments;
+    DWORD timeLimitMs, stallLimitMs;
+    bool progressWithoutOutput;  // madeProgress always answers true
+    DWORD stopAfterMs;           // 0: never set the stop event
+    ChildEnd end;
+    DWORD exitCode;
+    const char* outputStart;
+};
+
+TEST(RunProcessWatchedTest, LimitsStopAndCrashes) {
+    const WatchCase table[] = {
+        {"exits", "sleep 10 7", INFINITE, INFINITE, false, 0, ChildEnd::kExited, 7, ""},
+        {"quiet child stalls", "sleep 60000", INFINITE, 1000, false, 0, ChildEnd::kStalled, 1, ""},
+        {"output keeps it alive", "chatter 300 10", INFINITE, 1000, false, 0, ChildEnd::kExited, 0, "tick0\ntick1\n"},
+        {"progress keeps it alive", "sleep 3000", INFINITE, 1000, true, 0, ChildEnd::kExited, 0, ""},
+        {"time limit", "chatter 100 1000", 1000, INFINITE, false, 0, ChildEnd::kTimedOut, 1, "tick0\n"},
+        {"stop event", "sleep 60000", INFINITE, INFINITE, false, 500, ChildEnd::kStopped, 1, ""},
+        // A real crash: it must end at once, with no crash dialog waiting for a click.
+        {"crash", "fault", INFINITE, INFINITE, false, 0, ChildEnd::kExited, 0xC0000005, "before fault"},
+    };
+    for (const WatchCase& c : table) {
+        UniqueHandle stop(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+        std::string output;
+        ChildWatch watch;
+        watch.timeLimitMs = c.timeLimitMs;
+        watch.stallLimitMs = c.stallLimitMs;
+        watch.stopEvent = stop.Get();
+        watch.onOutput = [&](const char* data, size_t size) { output.append(data, size); };
+        if (c.progressWithoutOutput) watch.madeProgress = [] { return true; };
+        std::thread stopper;
+        if (c.stopAfterMs) stopper = std::thread([&] { Sleep(c.stopAfterMs), SetEvent(stop.Get()); });
+        ChildOutcome outcome;
+        double seconds = SecondsOf([&] { outcome = RunProcessWatched(Child(c.arguments), watch); });
+        if (stopper.joinable()) stopper.join();
+        EXPECT_EQ(c.end, outcome.end) << c.name;
+        EXPECT_EQ(c.exitCode, outcome.exitCode) << c.name;
+        EXPECT_EQ(0u, output.find(c.outputStart)) << c.name << ": " << output;
+        EXPECT_LT(seconds, 20.0) << c.name;
+    }
+}
+
+TEST(RunProcessWatchedTest, AProgramThatDoesNotExistIsNotStarted) {
+    ChildWatch watch;
+    EXPECT_EQ(ChildEnd::kNotStarted, RunProcessWatched("\"" + TestBinaryFolder() + "no-such-tool.exe\"", watch).end);
+}
+
+// The program here is a small stand-in (tests/fakes/JobHolder.cpp) that runs a child through
+// the runner; killing it outright must take the child with it.
+TEST(ChildProcessJobTest, KillingTheProgramEndsItsChildren) {
+    TempFolder folder;
+    const std::string pidFile = folder.File("child.pid");
+    std::string command = "\"" + TestBinaryFolder() + "jobholder.exe\" " + Child("pidfile \"" + pidFile + "\" 60000");
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+    UniqueHandle holder(process.hProcess), holderThread(process.hThread);
+    std::string pid;
+    for (int i = 0; i < 200 && pid.empty(); ++i) {
+        Sleep(50);
+        pid = ReadWholeFile(pidFile);
+    }
+    ASSERT_FALSE(pid.empty()) << "the child never started";
+    UniqueHandle child(OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(std::strtoul(pid.c_str(), nullptr, 10))));
+    ASSERT_TRUE(child.Valid());
+    EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(child.Get(), 0));
+    TerminateProcess(holder.Get(), 9);
+    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(child.Get(), 10000))
+        << "the child outlived the program";
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 //   touch PATH [MS]      sleeps MS, then creates PATH
 //   grandchild MS        starts "late MS" with its own output handles and exits at once
 //   late MS              sleeps MS, then prints "late done"
+//   pidfile PATH MS      writes its process id to PATH, then sleeps MS
+//   chatter MS N         prints "tick<i>\n" every MS milliseconds, N times
+//   fault                prints "before fault", then dies of a real access violation
 #include <windows.h>
 
 #include <cstdio>
@@ -71,6 +74,22 @@ int main(int argc, char** argv) {
     } else if (mode == "late" && argc > 2) {
         Sleep(static_cast<DWORD>(atoi(argv[2])));
         Write(out, "late done", 9);
+    } else if (mode == "pidfile" && argc > 3) {
+        FILE* file = fopen(argv[2], "wb");
+        if (!file) return 3;
+        fprintf(file, "%lu", GetCurrentProcessId());
+        fclose(file);
+        Sleep(static_cast<DWORD>(atoi(argv[3])));
+    } else if (mode == "chatter" && argc > 3) {
+        for (int i = 0, n = atoi(argv[3]); i < n; ++i) {
+            std::string tick = "tick" + std::to_string(i) + "\n";
+            Write(out, tick.data(), static_cast<DWORD>(tick.size()));
+            Sleep(static_cast<DWORD>(atoi(argv[2])));
+        }
+    } else if (mode == "fault") {
+        Write(out, "before fault", 12);
+        volatile int* nowhere = nullptr;
+        *nowhere = 1;
     } else {
         return 64;
     }

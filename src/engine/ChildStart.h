@@ -1,0 +1,23 @@
+// How the process runner starts a child: in the program's job, with the program's error
+// mode, suspended until it is in the job so that nothing it starts can escape the job.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "UniqueHandle.h"
+
+struct StartedChild {
+    UniqueHandle process;
+    UniqueHandle thread;
+};
+
+// outputHandle, when not null, becomes the child's standard output and standard error (the
+// child receives an inheritable copy of it and nothing else of ours); the start-up
+// information is then a copy of the program's own, as a capture wants it. False when the
+// process cannot be created.
+bool StartChild(const std::string& commandLine, HANDLE outputHandle, int showCommand, StartedChild& child);
+
+// A pipe whose read end can be waited on with a time limit (anonymous pipes cannot be read
+// overlapped, so it is a named pipe of one instance). The write end is not inheritable.
+bool CreateWatchablePipe(UniqueHandle& readEnd, UniqueHandle& writeEnd);
