@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 
 #include "TextCodec.h"
+#include "XmlFile.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ bool LangMgr::LoadLanguageList(const std::string& folder) {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
         std::string path = base + found.cFileName;
         TiXmlDocument document;
-        if (!document.LoadFile(path.c_str(), TIXML_ENCODING_UTF8)) continue;
+        if (!LoadXmlFile(document, path, TIXML_ENCODING_UTF8)) continue;
         const TiXmlElement* info = BlockOf(document, "langinfo");
         if (!info) continue;
         LangInfo language{ChildText(*info, "name"),
@@ -84,7 +85,7 @@ bool LangMgr::SelectLanguage(const std::string& name, LCID systemLocale) {
 
 bool LangMgr::LoadLanguageFile(const std::string& path) {
     TiXmlDocument document;
-    if (!document.LoadFile(path.c_str(), TIXML_ENCODING_UTF8)) return false;
+    if (!LoadXmlFile(document, path, TIXML_ENCODING_UTF8)) return false;
     const TiXmlElement* block = BlockOf(document, "language");
     if (!block) return false;
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "AppConfig.h"
+#include "XmlFile.h"
 #include "tinyxml.h"
 
 EncParamInfo currentPreset;
@@ -30,11 +31,12 @@ std::string ChildText(const TiXmlElement* element, const char* name) {
 }
 
 // Calls read for each child element of the root whose name is elementName, in document
-// order. The loader's result is not tested: a partly built document is used as it is.
+// order. The loader's result is not tested: a partly built document is used as it is, and so
+// is the part before an element nested too deep.
 template <typename Read>
 void ForEachRecordElement(const std::string& path, const char* elementName, Read read) {
     TiXmlDocument document;
-    document.LoadFile(path.c_str());
+    LoadXmlFile(document, path);
     const TiXmlElement* root = document.RootElement();
     if (!root) return;
     for (const TiXmlElement* element = root->FirstChildElement(elementName); element;

@@ -153,6 +153,23 @@ TEST_F(LangMgrTest, BrokenChosenFileLeavesTheTableAndTriesNoOther) {
     EXPECT_EQ("OK", manager_.GetLangText("ok"));
 }
 
+// Nested 20,000 levels deep, a language file once overflowed the stack at start-up; now it is
+// a malformed file: skipped by the scan and refused when chosen.
+TEST_F(LangMgrTest, DeeplyNestedFileIsMalformed) {
+    std::string deep;
+    for (int i = 0; i < 20000; ++i) deep += "<n>";
+    for (int i = 0; i < 20000; ++i) deep += "</n>";
+    Put("en.xml", LanguageFile("English", "<ok>OK</ok>"));
+    Put("deep.xml", LanguageFile("Deep", "<ok>deep</ok>" + deep));
+    Put("deepinfo.xml", "<lang><langinfo><name>DeepInfo</name>" + deep + "</langinfo></lang>");
+
+    EXPECT_TRUE(manager_.LoadLanguageList(Lang()));
+    EXPECT_EQ((std::vector<std::string>{"English"}), Names());
+    ASSERT_TRUE(manager_.SelectLanguage("English", 1033));
+    EXPECT_FALSE(manager_.LoadLanguageFile(Lang() + "deep.xml"));
+    EXPECT_EQ("OK", manager_.GetLangText("ok"));
+}
+
 // Start-up fills the identity before any language file is read, so a language's own product
 // name never becomes the display name.
 TEST_F(LangMgrTest, DisplayNameStaysBuiltIn) {

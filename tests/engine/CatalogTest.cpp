@@ -139,6 +139,30 @@ TEST_F(CatalogFilesTest, MalformedFileGivesTheRecordsBeforeTheError) {
     EXPECT_EQ("TWO", presets[1]->presetName);
 }
 
+// Nested 20,000 levels deep, a data file once overflowed the stack when the chooser opened;
+// it is now malformed at the first element too deep, and what came before it is kept.
+TEST_F(CatalogFilesTest, DeeplyNestedFileKeepsTheRecordsBeforeTheDepthLimit) {
+    std::string open, close;
+    for (int i = 0; i < 20000; ++i) open += "<n>";
+    for (int i = 0; i < 20000; ++i) close += "</n>";
+    CategoryList categories;
+    ReadCategories(Write("deep.dat", "<root><displaycategory id=\"1001\" title=\"A\" icon=\"a\"/>" + open + close +
+                                         "<displaycategory id=\"1002\" title=\"B\" icon=\"b\"/></root>"),
+                   categories);
+    ASSERT_EQ(1u, categories.size());
+    EXPECT_EQ("A", categories[0]->title);
+
+    PresetList presets;
+    ReadPresets(Write("deep-p.dat",
+                      "<r><EncParamInfo ID=\"1\"><Name>ONE</Name></EncParamInfo>"
+                      "<EncParamInfo ID=\"2\"><Name>" +
+                          open + "</Name></EncParamInfo></r>"),
+                presets);
+    ASSERT_EQ(2u, presets.size());
+    EXPECT_EQ("ONE", presets[0]->presetName);
+    EXPECT_EQ(2, presets[1]->presetId);
+}
+
 TEST(CatalogTabsTest, RangesAreOpenAtBothEnds) {
     const std::vector<std::pair<int, CatalogTab>> table = {
         {-5, kTabNone},     {0, kTabNone},      {1000, kTabNone},   {1001, kTabVideo}, {1999, kTabVideo},
