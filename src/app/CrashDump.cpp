@@ -23,6 +23,13 @@ MINIDUMP_TYPE g_dumpType = MiniDumpNormal;
 // life of the process, so the handle is deliberately never freed.
 MiniDumpWriteDumpFunction g_writeDump = nullptr;
 
+// What a thread keeps back for its exception handling once its stack has overflowed: enough
+// for the filter to hand the dump to the writer thread and wait for it.
+constexpr ULONG kStackKeptForHandler = 64 * 1024;
+// The dump writer walks every thread and the loaded modules; it gets a fresh stack of its own.
+constexpr SIZE_T kDumpThreadStack = 1024 * 1024;
+constexpr DWORD kDumpTimeoutMs = 120 * 1000;
+
 const char kInvalidParameterText[] = "invalid_parameter";
 const char kUnexpectedFunctionText[] = "unexpected_function";
 
@@ -66,11 +73,85 @@ void LoadDumpWriter() {
         reinterpret_cast<void*>(GetProcAddress(dbghelp, "MiniDumpWriteDump")));
 }
 
+int WriteDumpFile(EXCEPTION_POINTERS* pointers, DWORD failingThreadId) {
+    if (!g_writeDump) return HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
+    std::string path = ProgramFolder() + FormatTimestamp() + ".dmp";
+    UniqueHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return HRESULT_FROM_WIN32(GetLastError());
+
+    MINIDUMP_EXCEPTION_INFORMATION exception{};
+    exception.ThreadId = failingThreadId;
+    exception.ExceptionPointers = pointers;
+    exception.ClientPointers = TRUE;
+    return g_writeDump(GetCurrentProcess(), GetCurrentProcessId(), file.Get(), g_dumpType,
+                       pointers ? &exception : nullptr, nullptr, nullptr);
+}
+
+// A thread made at installation that writes the dump of a stack overflow when asked. Made
+// beforehand because starting a thread in a crashing process can wait for a loader lock that
+// the failing thread holds. It lives as long as the process.
+class DumpWriterThread {
+public:
+    bool Start() {
+        request_.Reset(CreateEventA(nullptr, FALSE, FALSE, nullptr));
+        done_.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+        if (!request_ || !done_) return false;
+        thread_.Reset(CreateThread(nullptr, kDumpThreadStack, Run, this, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
+        return thread_.Valid();
+    }
+    bool Running() const { return thread_.Valid(); }
+
+    // The first failing thread gets the writer; one failing at the same time waits for that
+    // dump instead of ending the process under it.
+    int Write(EXCEPTION_POINTERS* pointers, DWORD failingThreadId) {
+        if (InterlockedCompareExchange(&claimed_, 1, 0) != 0) {
+            WaitForSingleObject(done_.Get(), kDumpTimeoutMs);
+            return HRESULT_FROM_WIN32(ERROR_BUSY);
+        }
+        pointers_ = pointers;
+        failingThreadId_ = failingThreadId;
+        SetEvent(request_.Get());
+        if (WaitForSingleObject(done_.Get(), kDumpTimeoutMs) != WAIT_OBJECT_0) return HRESULT_FROM_WIN32(WAIT_TIMEOUT);
+        return result_;
+    }
+
+private:
+    static DWORD WINAPI Run(void* parameter) {
+        auto* self = static_cast<DumpWriterThread*>(parameter);
+        WaitForSingleObject(self->request_.Get(), INFINITE);
+        self->result_ = WriteDumpFile(self->pointers_, self->failingThreadId_);
+        SetEvent(self->done_.Get());
+        return 0;
+    }
+
+    UniqueHandle request_;
+    UniqueHandle done_;
+    UniqueHandle thread_;
+    volatile LONG claimed_ = 0;
+    EXCEPTION_POINTERS* pointers_ = nullptr;  // not owned: the failing thread's, valid while it waits
+    DWORD failingThreadId_ = 0;
+    int result_ = 0;
+};
+
+// Never destroyed: the writer must outlive every static object a crash could happen in.
+DumpWriterThread& TheDumpWriter() {
+    static DumpWriterThread* writer = new DumpWriterThread();
+    return *writer;
+}
+
 }  // namespace
 
+void KeepStackForCrashHandler() {
+    ULONG size = kStackKeptForHandler;
+    SetThreadStackGuarantee(&size);
+}
+
 void InstallCrashHandlers() {
+    KeepStackForCrashHandler();
     g_dumpType = MiniDumpNormal;
     LoadDumpWriter();
+    if (!TheDumpWriter().Running()) TheDumpWriter().Start();
     InstallInvalidParameterHandler();
     std::set_terminate(OnTerminate);
     SetUnhandledExceptionFilter(CrashFilter);
@@ -81,17 +162,13 @@ LONG WINAPI CrashFilter(EXCEPTION_POINTERS* pointers) {
     return EXCEPTION_EXECUTE_HANDLER;
 }
 
+// After a stack overflow the failing thread has no stack left for the dump writer (only what
+// it kept back), so the writer thread writes that dump. Every other failure is written on the
+// failing thread itself: it may hold locks (the heap's, a stream's) that its own re-entrant
+// calls pass but another thread would wait on for ever.
 int WriteCrashDump(EXCEPTION_POINTERS* pointers) {
-    if (!g_writeDump) return HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
-    std::string path = ProgramFolder() + FormatTimestamp() + ".dmp";
-    UniqueHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return HRESULT_FROM_WIN32(GetLastError());
-
-    MINIDUMP_EXCEPTION_INFORMATION exception{};
-    exception.ThreadId = GetCurrentThreadId();
-    exception.ExceptionPointers = pointers;
-    exception.ClientPointers = TRUE;
-    return g_writeDump(GetCurrentProcess(), GetCurrentProcessId(), file.Get(), g_dumpType,
-                       pointers ? &exception : nullptr, nullptr, nullptr);
+    bool overflow =
+        pointers && pointers->ExceptionRecord && pointers->ExceptionRecord->ExceptionCode == EXCEPTION_STACK_OVERFLOW;
+    if (overflow && TheDumpWriter().Running()) return TheDumpWriter().Write(pointers, GetCurrentThreadId());
+    return WriteDumpFile(pointers, GetCurrentThreadId());
 }

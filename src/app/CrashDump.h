@@ -15,6 +15,11 @@ inline constexpr DWORD kUnexpectedCppException = 0xE0000001;
 // structured exceptions and installs CrashFilter as the process's unhandled-exception filter.
 void InstallCrashHandlers();
 
+// Keeps stack back on the calling thread for the crash handler, so that a stack overflow
+// still ends in a dump; InstallCrashHandlers does it for its own thread, every other thread
+// of the program may call it at its start.
+void KeepStackForCrashHandler();
+
 // Writes the dump and tells the system to end the process without its own error dialog.
 LONG WINAPI CrashFilter(EXCEPTION_POINTERS* pointers);
 

@@ -14,6 +14,9 @@
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     InstallCrashHandlers();
+    // No system dialog for a crash or a missing disk, here or in the converter children, which
+    // inherit the mode: a dialog nobody sees would hold a probe or a conversion for ever.
+    SetErrorMode(SEM_NOGPFAULTERRORBOX | SEM_FAILCRITICALERRORS);
     const std::string& folder = ProgramFolder();
     SetUiInstance(instance);
     if (FAILED(CoInitialize(nullptr))) return 0;

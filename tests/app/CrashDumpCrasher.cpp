@@ -18,6 +18,14 @@ void WriteThroughNull() {
     *target = 1;
 }
 
+// Each frame keeps a buffer the compiler cannot drop, and the call is not in tail position,
+// so the recursion runs until the stack is gone.
+int Recurse(int depth) {
+    volatile char frame[512];
+    frame[depth % sizeof(frame)] = static_cast<char>(depth);
+    return Recurse(depth + 1) + frame[(depth * 7) % sizeof(frame)];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -34,6 +42,10 @@ int main(int argc, char** argv) {
         std::thread(WriteThroughNull).join();
     } else if (how == "uncaught-thread") {
         std::thread([] { throw std::runtime_error("nobody catches this"); }).join();
+    } else if (how == "stack-overflow") {
+        return Recurse(0);
+    } else if (how == "stack-overflow-thread") {
+        std::thread([] { Recurse(0); }).join();
     } else if (how == "uncaught-main") {
         throw std::runtime_error("nobody catches this");
     }

@@ -87,7 +87,8 @@ std::string TimestampOf(std::time_t when) {
 struct CrashCase {
     const char* how;
     DWORD exitCode;
-    // A run time that checks the argument itself reports it instead of faulting on it.
+    // A run time that checks the argument itself reports it instead of faulting on it; 0 when
+    // only exitCode is right (a process that ends with 0 has not been through the filter).
     DWORD checkedExitCode = 0;
 };
 
@@ -98,7 +99,9 @@ TEST_P(CrashDumpTest, LeavesATimeNamedDumpAndEndsWithTheFailure) {
     std::time_t before = std::time(nullptr);
     DWORD exitCode = RunCrasher(folder, GetParam().how);
     std::time_t after = std::time(nullptr);
-    EXPECT_TRUE(exitCode == GetParam().exitCode || exitCode == GetParam().checkedExitCode) << std::hex << exitCode;
+    EXPECT_TRUE(exitCode == GetParam().exitCode ||
+                (GetParam().checkedExitCode != 0 && exitCode == GetParam().checkedExitCode))
+        << std::hex << exitCode;
 
     std::vector<std::string> dumps = FilesMatching(folder.File("*.dmp"));
     ASSERT_EQ(1u, dumps.size());
@@ -107,7 +110,9 @@ TEST_P(CrashDumpTest, LeavesATimeNamedDumpAndEndsWithTheFailure) {
         << dumps[0];
     EXPECT_GE(stamp[1].str(), TimestampOf(before));
     EXPECT_LE(stamp[1].str(), TimestampOf(after));
-    EXPECT_EQ(exitCode, DumpedExceptionCode(ReadWholeFile(folder.File(dumps[0]))));
+    DWORD dumped = DumpedExceptionCode(ReadWholeFile(folder.File(dumps[0])));
+    EXPECT_NE(0u, dumped) << "no exception in the dump";
+    EXPECT_EQ(exitCode, dumped);
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, CrashDumpTest,
@@ -116,7 +121,9 @@ INSTANTIATE_TEST_SUITE_P(Failures, CrashDumpTest,
                                          CrashCase{"checked-routine", kInvalidParameterException},
                                          CrashCase{"access-violation-thread", EXCEPTION_ACCESS_VIOLATION},
                                          CrashCase{"uncaught-thread", kUnexpectedCppException},
-                                         CrashCase{"uncaught-main", kUnexpectedCppException}),
+                                         CrashCase{"uncaught-main", kUnexpectedCppException},
+                                         CrashCase{"stack-overflow", EXCEPTION_STACK_OVERFLOW},
+                                         CrashCase{"stack-overflow-thread", EXCEPTION_STACK_OVERFLOW}),
                          [](const testing::TestParamInfo<CrashCase>& info) {
                              std::string name = info.param.how;
                              for (char& c : name) c = c == '-' ? '_' : c;
