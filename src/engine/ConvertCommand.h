@@ -1,20 +1,36 @@
-// The conversion of one item: the ffmpeg.exe command line from the item, the
-// current preset and the script's getparam, logged and run hidden; the item records whether
-// the conversion succeeded.
+// The conversion of one item: the ffmpeg.exe command line from the item, the current preset
+// and the script's getparam, logged and run hidden into an output file of its own; the item
+// records whether the conversion succeeded, and a failed conversion leaves no output behind.
 #pragma once
+#include <windows.h>
+
 #include <string>
 
 struct MediaItem;
 
-// savepath + GetFileTitle(filePath) + "." + categoryTitle. When that names the source file
-// itself, " (1)" goes before the extension (" (2)" and on while the name is taken by the
-// source or by another item's source).
+// What a run takes from the settings, copied once when the run starts.
+struct ConvertSettings {
+    std::string programFolder;
+    std::string savepath;
+    int maxthread = 3;
+    // A conversion that shows no progress for this long is ended; 0 = never.
+    int stallSeconds = 300;
+
+    // The settings object's values now.
+    static ConvertSettings FromConfig();
+};
+
+// The wished-for output path: savepath + GetFileTitle(filePath) + "." + categoryTitle. The
+// path a conversion writes may carry a number (see OutputReservation.h).
 std::string BuildOutputPath(const MediaItem& item);
 // The command line, blanks included: the input part, " -threads 2 ", the script's arguments or
-// the fallback size piece, the quoted output and "-y". Calls getparam once.
-// outputPath, when given, receives the output path the command names.
+// the fallback size piece, the quoted output path and "-y". Calls getparam once.
+std::string BuildConvertCommand(const MediaItem& item, const std::string& programFolder, const std::string& outputPath);
+// The same with the settings' program folder and the wished-for output path, which
+// outputPath receives when given.
 std::string BuildConvertCommand(const MediaItem& item, std::string* outputPath = nullptr);
-// UM_CONVERT_BEGIN, the command built and logged, ffmpeg.exe run hidden and waited for (one
-// child at a time per output path), the outcome recorded in the item (and a log line for a
-// failure), UM_CONVERT_END. A null item does nothing.
+// UM_CONVERT_BEGIN; an output file of its own reserved; the command built, logged and run
+// hidden while its progress is read; the outcome recorded in the item (a failure's output
+// removed, and a log line for it); UM_CONVERT_END. A null item does nothing.
+void ConvertItem(MediaItem* item, const ConvertSettings& settings);
 void ConvertItem(MediaItem* item);

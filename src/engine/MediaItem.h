@@ -15,7 +15,7 @@ struct MediaItemView {
 };
 
 enum class ConvertOutcome { kNone, kSucceeded, kFailed };
-enum class ConvertFailure { kNone, kToolNotStarted, kExitCode, kNoOutput };
+enum class ConvertFailure { kNone, kToolNotStarted, kExitCode, kNoOutput, kStalled, kOutputNotCreated };
 
 struct MediaItem {
     MediaItem() = default;
@@ -39,7 +39,7 @@ struct MediaItem {
     ConvertFailure convertFailure = ConvertFailure::kNone;
     unsigned long convertExitCode = 0;
     std::string convertFailureText;  // short reason, empty on success
-    std::string outputPath;          // the output path of the last conversion
+    std::string outputPath;          // the output path of the last conversion (a failed one's is removed)
 
     // Every other picture file made for the item (for example the bitmap copy that the thumbnail code writes):
     // deleted with the item like thumbPath. Window thread only.

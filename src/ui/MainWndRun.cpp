@@ -27,7 +27,9 @@ void CMainWnd::StartConversion() {
     runActive_ = true;
     if (btnStart_) btnStart_->SetEnabled(false);
     HWND window = hWnd_;
-    if (!threads_.Start([window] { ConvertCoordinator(window); }, hWnd_, kReapThreadsMessage)) {
+    // What the run needs from the settings is copied here, on the window thread, once.
+    ConvertSettings settings = ConvertSettings::FromConfig();
+    if (!threads_.Start([window, settings] { ConvertCoordinator(window, settings); }, hWnd_, kReapThreadsMessage)) {
         runActive_ = false;
         if (btnStart_) btnStart_->SetEnabled(true);
     }
@@ -66,7 +68,8 @@ void CMainWnd::OnItemConvertEnd(WPARAM rowIndex, MediaItem* item) {
 void CMainWnd::OnRunEnd() {
     runEnd_ = time(nullptr);
     char text[256];
-    int length = std::snprintf(text, sizeof text, "全部转换完成，用时：%.0lf s", static_cast<double>(runEnd_ - runStart_));
+    int length =
+        std::snprintf(text, sizeof text, "全部转换完成，用时：%.0lf s", static_cast<double>(runEnd_ - runStart_));
     if (failedInRun_ > 0 && length > 0 && static_cast<size_t>(length) < sizeof text) {
         std::snprintf(text + length, sizeof text - length, "，失败 %d 个", failedInRun_);
     }

@@ -1,14 +1,9 @@
-// The conversion of one item: the command line character for character, getparam's results,
-// the output name that never names the source, the recorded outcome, and one child per
-// output path at a time.
+// The conversion of one item: the command line character for character, getparam's results
+// and the recorded outcome. Output names are OutputNamingTest's.
+#include <gtest/gtest.h>
 #include <windows.h>
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
-#include <fstream>
-#include <map>
-#include <sstream>
 
 #include "AppConfig.h"
 #include "Catalog.h"
@@ -96,7 +91,8 @@ TEST_F(ConvertCommandTest, WorkedExampleWithTheFallbackSize) {
 TEST_F(ConvertCommandTest, NoSizePieceForAudioDevicesOrNoResolution) {
     UseExampleFolders();
     ScriptReturns("nil");
-    const std::string expected = "\"C:\\Tools\\Conv\\ffmpeg.exe\" -i \"D:\\Video\\trip.avi\"  -threads 2  \"E:\\Out\\trip.MP3\" -y";
+    const std::string expected =
+        "\"C:\\Tools\\Conv\\ffmpeg.exe\" -i \"D:\\Video\\trip.avi\"  -threads 2  \"E:\\Out\\trip.MP3\" -y";
     for (int tab : {1, 2}) {
         Preset(tab, "MP3", "1280x720");
         EXPECT_EQ(expected, BuildConvertCommand(*NewItem("D:\\Video\\trip.avi", "AVI"))) << tab;
@@ -123,13 +119,15 @@ TEST_F(ConvertCommandTest, AScriptErrorIsReportedOnceAndTheFallbackApplies) {
     ScriptReturns("error");
     sink_->Clear();
     std::string command = BuildConvertCommand(*NewItem("D:\\Video\\trip.avi", "AVI"));
-    EXPECT_NE(std::string::npos, command.find(" -threads 2  -s  640x480 -b:v 1500k -aspect 16:9  \"E:\\Out\\trip.MP4\" -y"));
+    EXPECT_NE(std::string::npos,
+              command.find(" -threads 2  -s  640x480 -b:v 1500k -aspect 16:9  \"E:\\Out\\trip.MP4\" -y"));
     auto status = sink_->Records(UM_SET_STATUS);
     ASSERT_EQ(1u, status.size());
     EXPECT_NE(std::string::npos, status[0].text.find("boom in getparam"));
     auto lines = LogLines();
-    EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(),
-                               [](const std::string& line) { return line.find("boom in getparam") != std::string::npos; }));
+    EXPECT_EQ(1, std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+                  return line.find("boom in getparam") != std::string::npos;
+              }));
 }
 
 TEST_F(ConvertCommandTest, EmptyCurrentPresetGivesADotAndEmptyArguments) {
@@ -149,25 +147,6 @@ TEST_F(ConvertCommandTest, DottedFolderWithoutExtension) {
     BuildConvertCommand(*NewItem("D:\\a.b\\movie", ""), &output);
     EXPECT_EQ("E:\\Out\\movie.MP3", output);
     EXPECT_EQ("|MP3|", LastArguments());
-}
-
-TEST_F(ConvertCommandTest, AnOutputThatWouldBeTheSourceGetsANumber) {
-    TempFolder media;
-    GetAppConfig()->savepath = media.Path();
-    ScriptReturns("nil");
-    Preset(1, "MP4", "");
-    // Compared case-insensitively, as the file system does.
-    std::string source = media.File("Clip.mp4");
-    ASSERT_TRUE(WriteTextFile(source, "x"));
-    EXPECT_EQ(media.File("Clip (1).MP4"), BuildOutputPath(*NewItem(source, "MP4")));
-    // Not the source: named as usual, even though the file exists.
-    EXPECT_EQ(media.File("Clip.MP4"), BuildOutputPath(*NewItem(media.File("Clip.avi"), "AVI")));
-    // " (1)" is itself a source of the list: the next number.
-    ASSERT_TRUE(WriteTextFile(media.File("clip (1).mp4"), "x"));
-    Import({source, media.File("clip (1).mp4")});
-    EXPECT_EQ(media.File("Clip (2).MP4"), BuildOutputPath(*NewItem(source, "MP4")));
-    // The same through a path spelt differently.
-    EXPECT_EQ(media.File("CLIP (2).MP4"), BuildOutputPath(*NewItem(media.Path() + ".\\CLIP.MP4", "MP4")));
 }
 
 class ConvertItemTest : public ConvertCommandTest {
@@ -198,10 +177,12 @@ TEST_F(ConvertItemTest, OutcomesAndReasons) {
     };
     const std::vector<Case> table = {
         {"good", "", ConvertOutcome::kSucceeded, ConvertFailure::kNone, ""},
-        {"exit3", "convert-exit=3\n", ConvertOutcome::kFailed, ConvertFailure::kExitCode, "ffmpeg.exe 退出码 3"},
+        {"exit3", "convert-exit=3\n", ConvertOutcome::kFailed, ConvertFailure::kExitCode,
+         "ffmpeg.exe 退出码 3，已删除不完整的输出文件"},
         {"nooutput", "convert-nooutput=1\n", ConvertOutcome::kFailed, ConvertFailure::kNoOutput, "没有生成输出文件"},
         {"empty", "convert-empty=1\n", ConvertOutcome::kFailed, ConvertFailure::kNoOutput, "没有生成输出文件"},
-        {"crash", "convert-crash=1\n", ConvertOutcome::kFailed, ConvertFailure::kExitCode, "ffmpeg.exe 退出码 0xC0000005"},
+        {"crash", "convert-crash=1\n", ConvertOutcome::kFailed, ConvertFailure::kExitCode,
+         "ffmpeg.exe 退出码 0xC0000005"},
     };
     std::vector<std::string> files;
     for (const Case& c : table) {
@@ -222,6 +203,8 @@ TEST_F(ConvertItemTest, OutcomesAndReasons) {
         EXPECT_EQ(table[i].failure, ends[i].failure) << table[i].name;
         EXPECT_EQ(table[i].text, ends[i].failureText) << table[i].name;
         EXPECT_EQ(output_.File(table[i].name + ".MKV"), ends[i].outputPath);
+        // Only a success keeps its output.
+        EXPECT_EQ(table[i].outcome == ConvertOutcome::kSucceeded, FileExists(ends[i].outputPath)) << table[i].name;
     }
     EXPECT_NE(std::string::npos, ReadWholeFile(output_.File("good.MKV")).find(" -c copy "));
 
@@ -236,7 +219,7 @@ TEST_F(ConvertItemTest, OutcomesAndReasons) {
         }
     }
     ASSERT_EQ(4u, failures.size());
-    EXPECT_EQ("转换失败（ffmpeg.exe 退出码 3）：" + files[1], failures[0]);
+    EXPECT_EQ("转换失败（ffmpeg.exe 退出码 3，已删除不完整的输出文件）：" + files[1], failures[0]);
     EXPECT_EQ("转换失败（没有生成输出文件）：" + files[2], failures[1]);
 }
 
@@ -255,76 +238,6 @@ TEST_F(MissingToolConvertTest, ToolMissingIsAFailureThatStillEnds) {
     EXPECT_EQ("无法启动 ffmpeg.exe", ends[0].failureText);
     auto lines = LogLines();
     EXPECT_EQ("转换失败（无法启动 ffmpeg.exe）：" + file, lines.back());
-}
-
-// Reads the fake tool's journal: for each output path, its [begin, end] intervals.
-std::vector<std::tuple<std::string, long long, long long>> ReadJournal(const std::string& path) {
-    std::ifstream in(path);
-    std::map<std::string, std::vector<long long>> begins;
-    std::vector<std::tuple<std::string, long long, long long>> intervals;
-    std::string event, output;
-    long long ticks;
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream fields(line);
-        fields >> event >> ticks;
-        std::getline(fields, output);
-        output.erase(0, 1);
-        if (event == "begin") {
-            begins[output].push_back(ticks);
-        } else if (!begins[output].empty()) {
-            intervals.emplace_back(output, begins[output].front(), ticks);
-            begins[output].erase(begins[output].begin());
-        }
-    }
-    return intervals;
-}
-
-TEST_F(ConvertItemTest, EqualOutputPathsAreWrittenOneAfterTheOther) {
-    ScriptReturns("nil");
-    Preset(1, "MP4", "");
-    const std::string journal = program_.File("journal.txt");
-    SetEnvironmentVariableA("FAKE_FFMPEG_JOURNAL", journal.c_str());
-    // Two sources whose outputs are equal but for letter case, and one with an output of its own.
-    TempFolder a, b;
-    std::vector<std::string> files = {a.File("same.avi"), b.File("SAME.mkv"), a.File("other.avi")};
-    for (const std::string& file : files) {
-        ASSERT_TRUE(WriteTextFile(file, "x"));
-        ASSERT_TRUE(WriteDirectives(file, "convert-sleep=700\n"));
-    }
-    Import(files);
-    std::vector<MediaItem*> rows;
-    {
-        std::lock_guard<std::mutex> guard(GetItemList().lock);
-        rows = GetItemList().rows;
-    }
-    std::vector<std::thread> workers;
-    for (MediaItem* item : rows) workers.emplace_back(ConvertItem, item);
-    for (auto& worker : workers) worker.join();
-    SetEnvironmentVariableA("FAKE_FFMPEG_JOURNAL", nullptr);
-
-    auto intervals = ReadJournal(journal);
-    ASSERT_EQ(3u, intervals.size());
-    std::vector<std::pair<long long, long long>> same;
-    std::pair<long long, long long> other{};
-    for (const auto& [output, begin, end] : intervals) {
-        if (_stricmp(output.c_str(), output_.File("same.MP4").c_str()) == 0) {
-            same.emplace_back(begin, end);
-        } else if (output == output_.File("other.MP4")) {
-            other = {begin, end};
-        }
-    }
-    ASSERT_EQ(2u, same.size());
-    std::sort(same.begin(), same.end());
-    EXPECT_LE(same[0].second, same[1].first) << "the two children for one path overlapped";
-    // A different output path is not held back: it ran beside the first of them.
-    EXPECT_LT(other.first, same[0].second);
-    EXPECT_LT(same[0].first, other.second);
-    for (MediaItem* item : rows) {
-        EXPECT_EQ(ConvertOutcome::kSucceeded, item->convertOutcome) << item->filePath;
-        std::string command = BuildConvertCommand(*item);
-        EXPECT_EQ(" -y", command.substr(command.size() - 3));
-    }
 }
 
 }  // namespace

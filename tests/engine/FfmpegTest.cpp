@@ -1,11 +1,11 @@
 // The engine with the real ffmpeg.exe on media that the tool generates: the probe's duration,
 // frame size and picture, and a whole batch from folder import to converted files.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <map>
 
+#include "AppConfig.h"
 #include "Catalog.h"
 #include "ConvertScheduler.h"
 #include "EngineFixture.h"
@@ -28,7 +28,8 @@ protected:
     // Generates a clip with the tool's test sources; inputs are lavfi arguments.
     void Generate(const std::string& inputs, const std::string& path) {
         DWORD exitCode = 1;
-        std::string command = "\"" + GetFfmpegPath() + "\" -hide_banner -loglevel error " + inputs + " -y \"" + path + "\"";
+        std::string command =
+            "\"" + GetFfmpegPath() + "\" -hide_banner -loglevel error " + inputs + " -y \"" + path + "\"";
         ASSERT_TRUE(RunProcessWait(command, SW_HIDE, INFINITE, &exitCode));
         ASSERT_EQ(0u, exitCode) << command;
     }
@@ -129,6 +130,35 @@ TEST_F(FfmpegTest, BatchFromFolderToConvertedFiles) {
     }
     EXPECT_TRUE(logged);
     EXPECT_EQ(before, Snapshot(media_.Path())) << "the source folder changed";
+}
+
+// The real tool writes into the name reserved for it, and the sources in the output folder
+// stay as they were, byte for byte.
+TEST_F(FfmpegTest, OutputFolderIsTheSourceFolder) {
+    Generate(Video(2, "160x120"), media_.File("a.mp4"));
+    Generate(Video(3, "160x120") + " -c:v mpeg4 -c:a libmp3lame", media_.File("a.avi"));
+    Generate(Video(2, "176x144"), media_.File("c.MP4"));
+    std::map<std::string, std::string> before;
+    for (const char* name : {"a.mp4", "a.avi", "c.MP4"}) before[name] = ReadWholeFile(media_.File(name));
+    WriteParamScript("function getparam() return '-loglevel error -c:v libx264 -preset ultrafast -c:a aac' end\n");
+    currentPreset = EncParamInfo();
+    currentPreset.categoryTitle = "MP4";
+    GetAppConfig()->savepath = media_.Path();
+    Import({media_.File("a.mp4"), media_.File("a.avi"), media_.File("c.MP4")});
+    ASSERT_TRUE(sink_->WaitForCount(UM_ITEM_PROBED, 3, 60000));
+    sink_->Clear();
+    RunConversion(2);
+    for (const auto& [name, bytes] : before) EXPECT_EQ(bytes, ReadWholeFile(media_.File(name))) << name << " changed";
+    std::map<std::string, std::string> durations;
+    for (const SinkRecord& end : sink_->Records(UM_CONVERT_END)) {
+        if (end.IsRun()) continue;
+        EXPECT_EQ(ConvertOutcome::kSucceeded, end.outcome) << end.item->fileName << ": " << end.failureText;
+        durations[end.outputPath.substr(media_.Path().size())] = ParseDuration(ProbeMedia(end.outputPath));
+    }
+    ASSERT_EQ(3u, durations.size());
+    EXPECT_EQ("00:00:02", durations["c (1).MP4"]);
+    EXPECT_EQ(1u, durations.count("a (1).MP4"));
+    EXPECT_EQ(1u, durations.count("a (2).MP4"));
 }
 
 }  // namespace

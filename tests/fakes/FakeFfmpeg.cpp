@@ -13,6 +13,11 @@
 //   convert-nooutput=1  conversion: write nothing
 //   convert-empty=1   conversion: create OUT empty
 //   convert-crash=1   conversion: end with the exit code of an access violation
+//   convert-partial=N conversion: first write N bytes to OUT (before the sleep)
+//   convert-hang=1    conversion: after the partial output, wait for ever without a word
+//   convert-fault=1   conversion: after the partial output, die of a real access violation
+//   convert-progress=N  conversion: print N progress lines 100 ms apart, 1 s of media each
+//   convert-error=TEXT  conversion: print TEXT as its last line before it ends
 // A source that does not exist gets the tool's "No such file or directory" and exit code 1.
 // When the environment has FAKE_FFMPEG_JOURNAL, each conversion appends the lines
 // "begin <ticks> <OUT>" and "end <ticks> <OUT>" to that file (ticks of the performance
@@ -124,6 +129,20 @@ int main(int argc, char** argv) {
     if (last != "-y" || args.size() < 4) return 64;
     const std::string output = args[args.size() - 2];  // conversion
     Journal("begin", output);
+    if (int partial = Number(directives, "convert-partial")) WriteFileText(output, std::string(partial, 'p'));
+    if (Number(directives, "convert-hang")) Sleep(INFINITE);
+    if (Number(directives, "convert-fault")) {
+        volatile int* nowhere = nullptr;
+        *nowhere = 1;
+    }
+    for (int i = 1, n = Number(directives, "convert-progress"); i <= n; ++i) {
+        char line[160];
+        snprintf(line, sizeof(line),
+                 "frame=%5d fps=25 q=28.0 size=%8dkB time=00:%02d:%02d.00 bitrate= 512.0kbits/s speed=1x\r", i * 25,
+                 i * 64, i / 60, i % 60);
+        Print(false, line);
+        Sleep(100);
+    }
     Sleep(static_cast<DWORD>(Number(directives, "convert-sleep")));
     if (!exists) {
         Print(false, source + ": No such file or directory\r\n");
@@ -144,5 +163,7 @@ int main(int argc, char** argv) {
         }
     }
     Journal("end", output);
+    auto error = directives.find("convert-error");
+    if (error != directives.end()) Print(false, "\n" + error->second + "\r\n");
     return Number(directives, "convert-exit");
 }

@@ -1,0 +1,35 @@
+// Reads what the converter prints while it runs, chunk by chunk as the pipe delivers it:
+// the media time its progress lines have reached ("time=HH:MM:SS.ff", or "out_time=" of the
+// -progress form) and the last line that was no progress line, which names why a failed
+// conversion failed. Lines end with CR (progress) or LF; a line may be split across chunks.
+#pragma once
+#include <cstddef>
+#include <string>
+
+class ConvertReport {
+public:
+    void Feed(const char* data, size_t size);
+    // Seconds of media converted so far; negative until a progress line has said.
+    double Seconds() const { return seconds_; }
+    // True once any progress line has been read.
+    bool SawProgress() const { return sawProgress_; }
+    // The last line that was neither a progress line nor empty (the line in the making
+    // counts once the converter has ended, so call Finish first).
+    const std::string& LastLine() const { return lastLine_; }
+    // Takes a line the converter left without an end.
+    void Finish();
+
+private:
+    void TakeLine();
+
+    std::string line_;
+    std::string lastLine_;
+    double seconds_ = -1;
+    bool sawProgress_ = false;
+};
+
+// "HH:MM:SS" or "HH:MM:SS.ff" (a leading "-" counts as 0) as seconds; negative when the text
+// does not start with such a time.
+double ParseClockSeconds(const char* text);
+// done of total as a whole percent, 0..100; -1 when total is not positive or done unknown.
+int ProgressPercent(double done, double total);

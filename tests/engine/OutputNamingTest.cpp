@@ -1,0 +1,343 @@
+// Outputs never replace a file: not a source of the list (also when the output folder is the
+// source folder, or reaches the source under another name), not another item's output, not
+// a file of the person's; and a failed conversion leaves no output behind. Runs with the fake
+// tool (tests/fakes/FakeFfmpeg.cpp), which writes "converted from <source>" into its output.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <winioctl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <set>
+
+#include "AppConfig.h"
+#include "Catalog.h"
+#include "ConvertCommand.h"
+#include "EngineFixture.h"
+#include "ItemList.h"
+#include "OutputReservation.h"
+#include "UniqueHandle.h"
+#include "WindowMessages.h"
+
+namespace {
+
+// Every file of a folder (not its sub-folders) with its bytes.
+std::map<std::string, std::string> FolderContents(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA((folder + "*").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return files;
+    do {
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            files[entry.cFileName] = ReadWholeFile(folder + entry.cFileName);
+        }
+    } while (FindNextFileA(search, &entry));
+    FindClose(search);
+    return files;
+}
+
+class OutputNamingTest : public EngineFixture {
+protected:
+    void SetUp() override {
+        WriteParamScript("function getparam(s, c, r) return '-c copy' end\n");
+        currentPreset = EncParamInfo();
+        currentPreset.tabIndex = 1;
+        currentPreset.categoryTitle = "MP4";
+    }
+    // Sources with distinct contents, in media_ unless the name is a full path.
+    std::vector<std::string> MakeSources(const std::vector<std::string>& names) {
+        std::vector<std::string> paths;
+        for (const std::string& name : names) {
+            paths.push_back(name.find('\\') == std::string::npos ? media_.File(name) : name);
+            EXPECT_TRUE(WriteTextFile(paths.back(), "source bytes of " + name));
+        }
+        return paths;
+    }
+    std::vector<MediaItem*> Rows() {
+        std::lock_guard<std::mutex> guard(GetItemList().lock);
+        return GetItemList().rows;
+    }
+    // The end record of each item, by source path.
+    std::map<std::string, SinkRecord> Ends() {
+        std::map<std::string, SinkRecord> ends;
+        for (const SinkRecord& record : sink_->Records(UM_CONVERT_END)) {
+            if (!record.IsRun()) ends[record.item->filePath] = record;
+        }
+        return ends;
+    }
+    // Each item succeeded into a file of its own that its own source was converted into.
+    void ExpectOwnOutputs(const std::vector<std::string>& sources) {
+        auto ends = Ends();
+        std::set<std::string> outputs;
+        for (const std::string& source : sources) {
+            const SinkRecord& end = ends[source];
+            EXPECT_EQ(ConvertOutcome::kSucceeded, end.outcome) << source << ": " << end.failureText;
+            EXPECT_EQ(0u, ReadWholeFile(end.outputPath).find("converted from " + source)) << end.outputPath;
+            outputs.insert(end.outputPath);
+            bool logged = false;
+            for (const std::string& line : LogLines())
+                logged = logged || line == "转换完成：" + source + " -> " + end.outputPath;
+            EXPECT_TRUE(logged) << "the log names the path written: " << end.outputPath;
+        }
+        EXPECT_EQ(sources.size(), outputs.size()) << "two items wrote one file";
+    }
+    TempFolder media_;
+};
+
+TEST_F(OutputNamingTest, OutputFolderIsTheSourceFolder) {
+    const std::vector<std::string> sources = MakeSources({"a.mp4", "a.avi", "c.MP4"});
+    const auto before = FolderContents(media_.Path());
+    GetAppConfig()->savepath = media_.Path();
+    Import(sources);
+    sink_->Clear();
+    RunConversion(2);
+    ExpectOwnOutputs(sources);
+    auto after = FolderContents(media_.Path());
+    for (const auto& [name, bytes] : before) EXPECT_EQ(bytes, after[name]) << name << " changed";
+    // a.mp4 and a.avi share the numbered names in whichever order they got there.
+    std::set<std::string> made;
+    for (const auto& [name, bytes] : after) {
+        if (!before.count(name)) made.insert(name);
+    }
+    EXPECT_EQ((std::set<std::string>{"a (1).MP4", "a (2).MP4", "c (1).MP4"}), made);
+}
+
+// The unix path of a Windows path, through Wine's own export; empty off Wine.
+std::string UnixPathOf(const std::string& path) {
+    using Convert = char*(CDECL*)(const WCHAR*);
+    auto convert = reinterpret_cast<Convert>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+    if (!convert) return std::string();
+    std::wstring wide(path.begin(), path.end());
+    char* unix = convert(wide.c_str());
+    if (!unix) return std::string();
+    std::string result = unix;
+    HeapFree(GetProcessHeap(), 0, unix);
+    return result;
+}
+
+// Other names of one folder, each made the way the platform allows; empty when it cannot.
+std::string DriveAlias(const std::string& folder) {
+    std::string unix = UnixPathOf(folder);
+    if (unix.empty() || unix[0] != '/') return std::string();
+    std::replace(unix.begin(), unix.end(), '/', '\\');
+    return "Z:" + unix + (unix.back() == '\\' ? "" : "\\");  // Wine's Z: drive is the unix root
+}
+
+std::string ShortNameAlias(const std::string& folder) {
+    char shortName[MAX_PATH] = {};
+    DWORD length = GetShortPathNameA(folder.c_str(), shortName, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH || _stricmp(shortName, folder.c_str()) == 0) return std::string();
+    return shortName;
+}
+
+struct MountPointReparseBuffer {
+    DWORD tag;
+    WORD dataLength;
+    WORD reserved;
+    WORD substituteOffset, substituteLength, printOffset, printLength;
+    WCHAR paths[1];
+};
+
+std::string JunctionAlias(const std::string& folder, const std::string& link) {
+    if (!CreateDirectoryA(link.c_str(), nullptr)) return std::string();
+    UniqueHandle handle(CreateFileA(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    std::wstring target(folder.begin(), folder.end() - 1);
+    std::wstring substitute = L"\\??\\" + target;
+    std::vector<char> bytes(sizeof(MountPointReparseBuffer) + (substitute.size() + target.size() + 2) * 2, 0);
+    auto* buffer = reinterpret_cast<MountPointReparseBuffer*>(bytes.data());
+    buffer->tag = IO_REPARSE_TAG_MOUNT_POINT;
+    buffer->substituteLength = static_cast<WORD>(substitute.size() * 2);
+    buffer->printOffset = static_cast<WORD>((substitute.size() + 1) * 2);
+    buffer->printLength = static_cast<WORD>(target.size() * 2);
+    memcpy(buffer->paths, substitute.c_str(), substitute.size() * 2);
+    memcpy(buffer->paths + substitute.size() + 1, target.c_str(), target.size() * 2);
+    buffer->dataLength = static_cast<WORD>(8 + (substitute.size() + target.size() + 2) * 2);
+    DWORD returned = 0;
+    if (!handle || !DeviceIoControl(handle.Get(), FSCTL_SET_REPARSE_POINT, buffer, 8 + buffer->dataLength, nullptr, 0,
+                                    &returned, nullptr)) {
+        handle.Reset();
+        RemoveDirectoryA(link.c_str());
+        return std::string();
+    }
+    return link + "\\";
+}
+
+std::string SubstAlias(const std::string& folder) {
+    std::string target = folder.substr(0, folder.size() - 1);
+    if (!DefineDosDeviceA(0, "Q:", target.c_str())) return std::string();
+    if (GetFileAttributesA("Q:\\") == INVALID_FILE_ATTRIBUTES) {
+        DefineDosDeviceA(DDD_REMOVE_DEFINITION, "Q:", nullptr);
+        return std::string();
+    }
+    return "Q:\\";
+}
+
+TEST_F(OutputNamingTest, OutputFolderReachesTheSourceUnderAnotherName) {
+    TempFolder parent;
+    const std::string real = parent.File("a long folder name\\");
+    ASSERT_TRUE(MakeFolder(real));
+    const std::vector<std::string> sources = MakeSources({real + "c.MP4"});
+    const std::string original = ReadWholeFile(sources[0]);
+    Import(sources);
+    struct Alias {
+        const char* kind;
+        std::string folder;
+    };
+    const std::vector<Alias> aliases = {
+        {"another drive letter", DriveAlias(real)},
+        {"short name", ShortNameAlias(real)},
+        {"junction", JunctionAlias(real, parent.File("junction"))},
+        {"subst drive", SubstAlias(real)},
+    };
+    int tried = 0;
+    for (const Alias& alias : aliases) {
+        if (alias.folder.empty()) {
+            std::printf("[ NOTE     ] this platform cannot make a %s here; that case is not run\n", alias.kind);
+            continue;
+        }
+        ++tried;
+        ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((alias.folder + "c.MP4").c_str())) << alias.kind;
+        GetAppConfig()->savepath = alias.folder;
+        sink_->Clear();
+        RunConversion(1);
+        EXPECT_EQ(original, ReadWholeFile(sources[0])) << "the source was written through " << alias.kind;
+        const SinkRecord end = Ends()[sources[0]];
+        EXPECT_EQ(ConvertOutcome::kSucceeded, end.outcome) << alias.kind << ": " << end.failureText;
+        EXPECT_NE(alias.folder + "c.MP4", end.outputPath) << alias.kind;
+        EXPECT_EQ(0u, ReadWholeFile(end.outputPath).find("converted from ")) << alias.kind;
+        DeleteFileA(end.outputPath.c_str());
+    }
+    DefineDosDeviceA(DDD_REMOVE_DEFINITION, "Q:", nullptr);
+    RemoveDirectoryA(parent.File("junction").c_str());
+    EXPECT_GE(tried, 2);
+}
+
+TEST_F(OutputNamingTest, TwoSourcesWithOneTitleGetTwoOutputs) {
+    const std::vector<std::string> sources = MakeSources({"clip1.mp4", "clip1.mkv"});
+    Import(sources);
+    sink_->Clear();
+    RunConversion(1);
+    ExpectOwnOutputs(sources);
+    auto ends = Ends();
+    EXPECT_EQ(output_.File("clip1.MP4"), ends[sources[0]].outputPath);
+    EXPECT_EQ(output_.File("clip1 (1).MP4"), ends[sources[1]].outputPath);
+}
+
+TEST_F(OutputNamingTest, EqualNamesInParallelRunSideBySideIntoTheirOwnFiles) {
+    TempFolder a, b;
+    const std::vector<std::string> sources = MakeSources({a.File("same.avi"), b.File("SAME.mkv"), a.File("other.avi")});
+    for (const std::string& source : sources) ASSERT_TRUE(WriteDirectives(source, "convert-sleep=500\n"));
+    Import(sources);
+    sink_->Clear();
+    RunConversion(3);
+    ExpectOwnOutputs(sources);
+    std::set<std::string> names;
+    for (const auto& [name, bytes] : FolderContents(output_.Path())) names.insert(name);
+    EXPECT_EQ(3u, names.size());
+}
+
+TEST_F(OutputNamingTest, APersonsFileWithTheNameStaysUntouched) {
+    ASSERT_TRUE(WriteTextFile(output_.File("x.MP4"), "a file of the person's"));
+    ASSERT_TRUE(WriteTextFile(output_.File("X (1).mp4"), "and another"));
+    const std::vector<std::string> sources = MakeSources({"x.avi"});
+    // A source of the list is never an output name, even while its file is gone.
+    const std::vector<std::string> gone = MakeSources({output_.File("x (2).MP4")});
+    Import({sources[0], gone[0]});
+    DeleteFileA(gone[0].c_str());
+    std::vector<MediaItem*> rows = Rows();
+    ConvertItem(rows[0]);
+    EXPECT_EQ("a file of the person's", ReadWholeFile(output_.File("x.MP4")));
+    EXPECT_EQ("and another", ReadWholeFile(output_.File("X (1).mp4")));
+    EXPECT_EQ(output_.File("x (3).MP4"), rows[0]->outputPath);
+    EXPECT_EQ(ConvertOutcome::kSucceeded, rows[0]->convertOutcome);
+}
+
+TEST_F(OutputNamingTest, FailedConversionsLeaveNoOutput) {
+    struct Case {
+        std::string name, directives;
+        ConvertFailure failure;
+        std::string text;
+    };
+    const std::vector<Case> table = {
+        {"exits", "convert-exit=3\n", ConvertFailure::kExitCode, "ffmpeg.exe 退出码 3，已删除不完整的输出文件"},
+        {"killed", "convert-partial=48\nconvert-crash=1\n", ConvertFailure::kExitCode,
+         "ffmpeg.exe 退出码 0xC0000005，已删除不完整的输出文件"},
+        {"faults", "convert-partial=1000\nconvert-fault=1\n", ConvertFailure::kExitCode,
+         "ffmpeg.exe 退出码 0xC0000005，已删除不完整的输出文件"},
+        {"hangs", "convert-partial=300\nconvert-hang=1\n", ConvertFailure::kStalled,
+         "转换无响应，已删除不完整的输出文件"},
+        {"silent", "convert-crash=1\n", ConvertFailure::kExitCode, "ffmpeg.exe 退出码 0xC0000005"},
+        {"empty", "convert-empty=1\n", ConvertFailure::kNoOutput, "没有生成输出文件"},
+    };
+    std::vector<std::string> names;
+    for (const Case& c : table) names.push_back(c.name + ".avi");
+    const std::vector<std::string> sources = MakeSources(names);
+    for (size_t i = 0; i < table.size(); ++i) ASSERT_TRUE(WriteDirectives(sources[i], table[i].directives));
+    GetAppConfig()->stalltimeout = 1;
+    Import(sources);
+    sink_->Clear();
+    const auto start = std::chrono::steady_clock::now();
+    RunConversion(3);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    GetAppConfig()->stalltimeout = APPCONFIG::kDefaultStallTimeout;
+    auto ends = Ends();
+    for (size_t i = 0; i < table.size(); ++i) {
+        const SinkRecord& end = ends[sources[i]];
+        EXPECT_EQ(ConvertOutcome::kFailed, end.outcome) << table[i].name;
+        EXPECT_EQ(table[i].failure, end.failure) << table[i].name;
+        EXPECT_EQ(table[i].text, end.failureText) << table[i].name;
+    }
+    EXPECT_TRUE(FolderContents(output_.Path()).empty()) << "a failed conversion left a file";
+    EXPECT_LT(seconds, 30.0) << "a hung or crashing converter held the run";
+}
+
+TEST_F(OutputNamingTest, StallTimeoutZeroNeverEndsAConversion) {
+    const std::vector<std::string> sources = MakeSources({"slow.avi"});
+    ASSERT_TRUE(WriteDirectives(sources[0], "convert-sleep=2500\n"));
+    GetAppConfig()->stalltimeout = 0;
+    Import(sources);
+    RunConversion(1);
+    GetAppConfig()->stalltimeout = 1;
+    EXPECT_EQ(ConvertOutcome::kSucceeded, Rows()[0]->convertOutcome) << Rows()[0]->convertFailureText;
+    // Reported progress keeps a slow conversion alive under a short limit.
+    ASSERT_TRUE(WriteDirectives(sources[0], "convert-progress=25\n"));
+    RunConversion(1);
+    GetAppConfig()->stalltimeout = APPCONFIG::kDefaultStallTimeout;
+    EXPECT_EQ(ConvertOutcome::kSucceeded, Rows()[0]->convertOutcome) << Rows()[0]->convertFailureText;
+}
+
+TEST_F(OutputNamingTest, AnOutputFolderThatCannotBeWrittenFailsBeforeTheTool) {
+    const std::vector<std::string> sources = MakeSources({"lost.avi"});
+    GetAppConfig()->savepath = output_.File("no such folder\\");
+    const std::string journal = program_.File("journal.txt");
+    SetEnvironmentVariableA("FAKE_FFMPEG_JOURNAL", journal.c_str());
+    Import(sources);
+    ConvertItem(Rows()[0]);
+    SetEnvironmentVariableA("FAKE_FFMPEG_JOURNAL", nullptr);
+    EXPECT_EQ(ConvertFailure::kOutputNotCreated, Rows()[0]->convertFailure);
+    EXPECT_EQ("无法创建输出文件（错误 3）", Rows()[0]->convertFailureText);
+    EXPECT_FALSE(FileExists(journal)) << "the tool was started";
+}
+
+TEST(OutputReservationTest, RemovesOnlyTheFileItMade) {
+    TempFolder folder;
+    OutputReservation first = OutputReservation::Take(folder.Path(), "t", ".MP4", folder.File("t.avi"), nullptr);
+    ASSERT_TRUE(first.Reserved());
+    EXPECT_EQ(folder.File("t.MP4"), first.Path());
+    OutputReservation second = OutputReservation::Take(folder.Path(), "t", ".MP4", folder.File("t.avi"), nullptr);
+    EXPECT_EQ(folder.File("t (1).MP4"), second.Path());
+    // Someone moved the first one away and put another file in its place: not ours to remove.
+    ASSERT_TRUE(MoveFileA(first.Path().c_str(), folder.File("moved.MP4").c_str()));
+    ASSERT_TRUE(WriteTextFile(first.Path(), "someone else's"));
+    EXPECT_FALSE(first.Remove());
+    EXPECT_EQ("someone else's", ReadWholeFile(first.Path()));
+    unsigned long long bytes = 99;
+    EXPECT_TRUE(second.Remove(&bytes));
+    EXPECT_EQ(0u, bytes);
+    EXPECT_FALSE(FileExists(second.Path()));
+}
+
+}  // namespace
