@@ -2,10 +2,12 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <ctime>
 #include <mutex>
 #include <string>
 
+#include "AnsiText.h"
 #include "AppInfo.h"
 #include "TextCodec.h"
 #include "UniqueHandle.h"
@@ -13,6 +15,10 @@
 namespace {
 
 constexpr LONGLONG kLogSizeLimit = 1048576;
+// Texts come from outside too (a server's news, a script's lines): one call may add at most
+// this many bytes of text to the log.
+constexpr size_t kLogTextLimit = 4096;
+const char kCutMark[] = " [cut]";
 
 // The lock lives as long as the process, so a late writer on another thread finds a closed
 // log rather than a destroyed lock.
@@ -28,6 +34,27 @@ bool WriteBytes(const void* data, size_t size) {
 bool WriteLineLocked(const std::string& line) {
     std::wstring wide = AnsiToWide(line);
     return WriteBytes(wide.data(), wide.size() * sizeof(wchar_t));
+}
+
+// One call is one line: a line break inside the text is written as the two characters \r or
+// \n (CR and LF are never the trail byte of a double-byte character), so that nobody can
+// forge a line of the log. Then the text is cut, on a character boundary, to the limit.
+std::string OneLineText(const std::string& text) {
+    std::string line;
+    line.reserve(std::min(text.size(), kLogTextLimit) + sizeof(kCutMark));
+    for (char c : text) {
+        if (line.size() > kLogTextLimit) break;
+        if (c == '\r') {
+            line += "\\r";
+        } else if (c == '\n') {
+            line += "\\n";
+        } else {
+            line += c;
+        }
+    }
+    if (line.size() <= kLogTextLimit) return line;
+    line.resize(CharBoundaryAtOrBefore(line, kLogTextLimit));
+    return line + kCutMark;
 }
 
 }  // namespace
@@ -71,7 +98,7 @@ bool OpenLog(const std::string& path) {
 bool WriteLog(const std::string& text) {
     std::lock_guard<std::mutex> guard(g_logLock);
     if (!g_logFile) return false;
-    return WriteLineLocked(FormatTimestamp() + "|" + text + "\r\n");
+    return WriteLineLocked(FormatTimestamp() + "|" + OneLineText(text) + "\r\n");
 }
 
 void CloseLog() {

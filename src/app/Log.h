@@ -9,7 +9,9 @@ std::string FormatTimestamp();
 // Opens the log, cutting it to empty when it has grown past 1 MiB, and writes the start
 // line. False leaves the log closed for the run.
 bool OpenLog(const std::string& path);
-// Appends "timestamp|text\r\n"; false while the log is closed or when the write fails.
+// Appends "timestamp|text\r\n"; false while the log is closed or when the write fails. CR and
+// LF in the text are written as \r and \n, and a text over 4096 bytes is cut, whole
+// characters only, and marked " [cut]".
 bool WriteLog(const std::string& text);
 // Writes "exit" and closes; a closed log stays closed.
 void CloseLog();

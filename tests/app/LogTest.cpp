@@ -15,7 +15,8 @@ namespace {
 
 std::string Utf16ToUtf8(const std::string& bytes) {
     std::wstring wide(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / 2);
-    int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+    int size =
+        WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
     std::string text(size, '\0');
     WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size, nullptr, nullptr);
     return text;
@@ -51,8 +52,9 @@ TEST_F(LogTest, FirstOpenWritesByteOrderMarkAndStartLine) {
     EXPECT_EQ('\xFE', bytes[1]);
     std::vector<std::string> lines = Lines(Text());
     ASSERT_EQ(1u, lines.size());
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(\d{4}-\d{2}-\d{2}_\d{2}-\d{2}-\d{2}\|init appver: 2018 vercode: 10001 compiled: )" +
-                                                       std::string(__DATE__))))
+    EXPECT_TRUE(std::regex_match(
+        lines[0], std::regex(R"(\d{4}-\d{2}-\d{2}_\d{2}-\d{2}-\d{2}\|init appver: 2018 vercode: 10001 compiled: )" +
+                             std::string(__DATE__))))
         << lines[0];
     EXPECT_TRUE(std::regex_match(FormatTimestamp(), kTimestamp));
 }
@@ -115,12 +117,54 @@ TEST_F(LogTest, UnopenableFileLeavesTheLogClosed) {
     EXPECT_FALSE(WriteLog("nothing"));
 }
 
+struct OneLineCase {
+    const char* what;
+    std::string text;  // GBK, as the program's texts are
+    std::string line;  // what the log shows after the "|", in UTF-8
+};
+
+std::string Times(const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+}
+
+class LogLineTest : public LogTest, public testing::WithParamInterface<OneLineCase> {};
+
+// A news text with line breaks once forged lines of the log, and a 50 MB one added 100 MB
+// to it per check.
+TEST_P(LogLineTest, OneCallIsOneBoundedLine) {
+    ASSERT_TRUE(OpenLog(Path()));
+    EXPECT_TRUE(WriteLog(GetParam().text));
+    EXPECT_TRUE(WriteLog("next"));
+    CloseLog();
+    std::vector<std::string> lines = Lines(Text());
+    ASSERT_EQ(4u, lines.size()) << GetParam().what;
+    ASSERT_GT(lines[1].size(), 20u);
+    EXPECT_EQ(GetParam().line, lines[1].substr(20)) << GetParam().what;
+    EXPECT_EQ("next", lines[2].substr(20));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, LogLineTest,
+    testing::Values(
+        OneLineCase{"line breaks", "a\r\nb\nc\rd", "a\\r\\nb\\nc\\rd"},
+        OneLineCase{"forged line", "news\r\n2018-07-07_13-05-09|update ok", "news\\r\\n2018-07-07_13-05-09|update ok"},
+        OneLineCase{"exactly the limit", Times("x", 4096), Times("x", 4096)},
+        OneLineCase{"one byte over", Times("x", 4097), Times("x", 4096) + " [cut]"},
+        OneLineCase{"fifty mebibytes", Times("y", 50 << 20), Times("y", 4096) + " [cut]"},
+        OneLineCase{"double-byte characters fill the limit", Times("中", 2048), Times(u8"中", 2048)},
+        OneLineCase{"cut would split a character", "a" + Times("中", 2048), "a" + Times(u8"中", 2047) + " [cut]"},
+        OneLineCase{"trail byte 0x5C at the cut", "a" + Times("乗", 2048), "a" + Times(u8"乗", 2047) + " [cut]"},
+        OneLineCase{"line breaks count towards the limit", Times("\n", 3000), Times("\\n", 2048) + " [cut]"}));
+
 TEST_F(LogTest, EightThreadsLeaveWholeLines) {
     ASSERT_TRUE(OpenLog(Path()));
     std::vector<std::thread> writers;
     for (int t = 0; t < 8; ++t) {
         writers.emplace_back([t] {
-            for (int i = 0; i < 1000; ++i) WriteLog("thread " + std::to_string(t) + " line " + std::to_string(i) + " end");
+            for (int i = 0; i < 1000; ++i)
+                WriteLog("thread " + std::to_string(t) + " line " + std::to_string(i) + " end");
         });
     }
     for (auto& writer : writers) writer.join();
