@@ -25,9 +25,19 @@ const char kCutMark[] = " [cut]";
 std::mutex g_logLock;
 UniqueHandle g_logFile;
 
+// A byte far beyond any log's end that every copy of the program locks around its write:
+// append-only access alone is not atomic everywhere (Wine finds the end and writes in two
+// steps), and two copies appending at once could land on the same end.
+constexpr DWORD kAppendLockOffsetHigh = 0x40000000;
+
 bool WriteBytes(const void* data, size_t size) {
+    OVERLAPPED lockRegion{};
+    lockRegion.OffsetHigh = kAppendLockOffsetHigh;
+    bool locked = LockFileEx(g_logFile.Get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &lockRegion);
     DWORD written = 0;
-    return WriteFile(g_logFile.Get(), data, static_cast<DWORD>(size), &written, nullptr) && written == size;
+    bool ok = WriteFile(g_logFile.Get(), data, static_cast<DWORD>(size), &written, nullptr) && written == size;
+    if (locked) UnlockFileEx(g_logFile.Get(), 0, 1, 0, &lockRegion);
+    return ok;
 }
 
 // One WriteFile per line keeps lines of different writers apart even in the file.
@@ -57,6 +67,29 @@ std::string OneLineText(const std::string& text) {
     return line + kCutMark;
 }
 
+// Cuts a log over the limit to empty and gives an empty log its byte-order mark. The mark is
+// written at offset 0, not appended: another copy of the program that found the file empty
+// at the same moment writes the same two bytes to the same place.
+bool PrepareLogFile(const std::string& path) {
+    UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
+    LARGE_INTEGER size{};
+    GetFileSizeEx(file.Get(), &size);
+    if (size.QuadPart > kLogSizeLimit) {
+        SetFilePointer(file.Get(), 0, nullptr, FILE_BEGIN);
+        SetEndOfFile(file.Get());
+        size.QuadPart = 0;
+    }
+    if (size.QuadPart == 0) {
+        const unsigned char byteOrderMark[] = {0xFF, 0xFE};
+        OVERLAPPED atStart{};
+        DWORD written = 0;
+        WriteFile(file.Get(), byteOrderMark, sizeof(byteOrderMark), &written, &atStart);
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string FormatTimestamp() {
@@ -70,25 +103,15 @@ std::string FormatTimestamp() {
 
 bool OpenLog(const std::string& path) {
     std::lock_guard<std::mutex> guard(g_logLock);
-    UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!PrepareLogFile(path)) return false;
+    // Append-only access: the system puts every write at the end of the file as it is then,
+    // so lines of another copy of the program writing the same log are never written over.
+    // Read access only so that the append lock can be taken; without write-data access every
+    // write still goes to the end.
+    UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ | FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
-
-    LARGE_INTEGER size{};
-    GetFileSizeEx(file.Get(), &size);
-    if (size.QuadPart > kLogSizeLimit) {
-        SetFilePointer(file.Get(), 0, nullptr, FILE_BEGIN);
-        SetEndOfFile(file.Get());
-        size.QuadPart = 0;
-    } else {
-        SetFilePointer(file.Get(), 0, nullptr, FILE_END);
-    }
     g_logFile = std::move(file);
-
-    if (size.QuadPart == 0) {
-        const unsigned char byteOrderMark[] = {0xFF, 0xFE};
-        WriteBytes(byteOrderMark, sizeof(byteOrderMark));
-    }
     char line[256] = {};
     std::snprintf(line, sizeof(line), "%s|init appver: %s vercode: %d compiled: %s\r\n", FormatTimestamp().c_str(),
                   kVersionText, kVersionCode, __DATE__);
