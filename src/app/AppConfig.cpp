@@ -7,6 +7,7 @@
 #include <ctime>
 #include <memory>
 
+#include "AnsiText.h"
 #include "AppInfo.h"
 #include "AppMainApp.h"
 #include "ProgramFolder.h"
@@ -26,8 +27,11 @@ bool FolderExists(const std::string& path) {
 std::string NormaliseOutputFolder(std::string folder, const std::string& programFolder) {
     if (!FolderExists(folder)) folder = programFolder;
     if (folder.size() < 2) return folder;
+    // A byte-wise replacement is safe: '/' is never the trail byte of a double-byte character.
     std::replace(folder.begin(), folder.end(), '/', '\\');
-    if (folder.back() != '\\') folder += '\\';
+    // The last character, not the last byte: a folder ending in a character such as 乗, whose
+    // trail byte is 0x5C, still needs its separator.
+    if (!EndsWithChar(folder, '\\')) folder += '\\';
     return folder;
 }
 
@@ -55,8 +59,24 @@ APPCONFIG::APPCONFIG(const std::string& folder) {
         Load();
         legacyMode = 0;
         Save();
-        DeleteFileA(legacyFilePath.c_str());
+        // Only a migration that reached the registry may remove the file; otherwise the next
+        // start migrates it again.
+        if (SavedValuesReadBack()) DeleteFileA(legacyFilePath.c_str());
     }
+}
+
+bool APPCONFIG::SavedValuesReadBack() const {
+    CAppMainApp* app = GetMainApp();
+    if (!app) return false;
+    // Each fallback differs from the value, so a value that is missing does not match.
+    auto intStored = [app](const char* section, const char* key, int value) {
+        return app->GetProfileInt(section, key, value ^ 1) == value;
+    };
+    return app->GetProfileString("main", "savepath", savepath + "?") == savepath &&
+           intStored("main", "maxthread", maxthread) && intStored("main", "stalltimeout", stalltimeout) &&
+           app->GetProfileInt("main", "maxprobe", DefaultMaxProbe()) == maxprobe &&
+           intStored("convert", "cattabindex", cattabindex) && intStored("convert", "catleftindex", catleftindex) &&
+           intStored("convert", "catrightindex", catrightindex);
 }
 
 int APPCONFIG::DefaultMaxProbe() {

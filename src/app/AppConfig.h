@@ -45,6 +45,8 @@ private:
     int ReadInt(const char* section, const char* key, int fallback) const;
     std::string ReadString(const char* section, const char* key, const std::string& fallback) const;
     void SetDefaults();
+    // True when the registry holds every value the last Save wrote.
+    bool SavedValuesReadBack() const;
 };
 
 // Creates the settings object on first call; the entry calls Load once.

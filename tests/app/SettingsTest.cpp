@@ -97,6 +97,8 @@ class OutputFolderTest : public SettingsTest, public testing::WithParamInterface
 TEST_P(OutputFolderTest, IsNormalisedOnLoad) {
     CreateDirectoryA(folder_.File("videos").c_str(), nullptr);
     CreateDirectoryA(folder_.File("videos\\out").c_str(), nullptr);
+    // 乗 is 81 5C in GBK: its last byte is a backslash, the character is not.
+    ASSERT_TRUE(CreateDirectoryA(folder_.File("videos\\乗").c_str(), nullptr));
     std::string base = folder_.Path();
     std::string forward = base;
     for (char& c : forward) c = c == '\\' ? '/' : c;
@@ -111,13 +113,14 @@ TEST_P(OutputFolderTest, IsNormalisedOnLoad) {
     EXPECT_EQ(stored, app_.GetProfileString("main", "savepath", "?"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OutputFolderTest,
-                         testing::Values(OutputFolderCase{"fwd:videos/out", "videos\\out\\"},
-                                         OutputFolderCase{"fwd:videos/out/", "videos\\out\\"},
-                                         OutputFolderCase{"videos", "videos\\"},
-                                         OutputFolderCase{"videos\\", "videos\\"},
-                                         OutputFolderCase{"missing\\folder", ""},
-                                         OutputFolderCase{"fwd:missing/folder", ""}, OutputFolderCase{"", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OutputFolderTest,
+    testing::Values(OutputFolderCase{"fwd:videos/out", "videos\\out\\"},
+                    OutputFolderCase{"fwd:videos/out/", "videos\\out\\"}, OutputFolderCase{"videos", "videos\\"},
+                    OutputFolderCase{"videos\\", "videos\\"}, OutputFolderCase{"videos\\乗", "videos\\乗\\"},
+                    OutputFolderCase{"videos\\乗\\", "videos\\乗\\"}, OutputFolderCase{"fwd:videos/乗", "videos\\乗\\"},
+                    OutputFolderCase{"missing\\folder", ""}, OutputFolderCase{"fwd:missing/folder", ""},
+                    OutputFolderCase{"", ""}));
 
 TEST_F(SettingsTest, OddTypedOrBrokenValuesFallBackToDefaults) {
     const char text[] = "12";
@@ -212,6 +215,42 @@ TEST_F(SettingsTest, OddTypedDwordSettingsGiveDefaults) {
     EXPECT_EQ(300, config.stalltimeout);
     EXPECT_EQ(APPCONFIG::DefaultMaxProbe(), config.maxprobe);
     EXPECT_EQ(3, config.maxthread);
+}
+
+// Makes the application's key volatile (gone at the next log-on): the registry then refuses
+// to create the lasting section keys under it, as it refuses a key the user may not write.
+bool MakeAppKeyVolatile(const CAppMainApp& app) {
+    std::string path = std::string("software\\") + kProfileRegistryKey + "\\" + app.AppName();
+    RegDeleteTreeA(HKEY_CURRENT_USER, path.c_str());
+    HKEY raw = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &raw,
+                        nullptr) != ERROR_SUCCESS) {
+        return false;
+    }
+    RegKey key(raw);
+    return !OpenProfileSection(app.Profile(), "main");
+}
+
+// Settings were once lost when the file went although the registry had taken nothing.
+TEST_F(SettingsTest, LegacyIniStaysWhileTheRegistryCannotBeWrittenAndMigratesLater) {
+    CreateDirectoryA(folder_.File("old").c_str(), nullptr);
+    ASSERT_TRUE(WriteTextFile(folder_.File("kelvara.ini"), "[main]\r\nmaxthread=5\r\nsavepath=" + folder_.File("old") +
+                                                               "\r\n[convert]\r\ncattabindex=2\r\n"));
+    ASSERT_TRUE(MakeAppKeyVolatile(app_));
+    {
+        APPCONFIG denied(folder_.Path());
+        EXPECT_TRUE(FileExists(folder_.File("kelvara.ini")));
+    }
+    ASSERT_EQ(ERROR_SUCCESS,
+              RegDeleteTreeA(HKEY_CURRENT_USER,
+                             (std::string("software\\") + kProfileRegistryKey + "\\" + app_.AppName()).c_str()));
+    EXPECT_EQ(-99, app_.GetProfileInt("main", "maxthread", -99));
+
+    APPCONFIG later(folder_.Path());
+    EXPECT_FALSE(FileExists(folder_.File("kelvara.ini")));
+    EXPECT_EQ(5, app_.GetProfileInt("main", "maxthread", -99));
+    EXPECT_EQ(2, app_.GetProfileInt("convert", "cattabindex", -99));
+    EXPECT_EQ(folder_.File("old\\"), app_.GetProfileString("main", "savepath", "?"));
 }
 
 TEST_F(SettingsTest, LegacyIniIsMigratedOnceAndDeleted) {
