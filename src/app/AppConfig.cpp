@@ -46,6 +46,16 @@ int WorkerCount(int value, int fallback) {
 
 int StallSeconds(int value) { return value < 0 ? APPCONFIG::kDefaultStallTimeout : value; }
 
+// A value outside first..last is the default.
+int Choice(int value, int first, int last, int fallback) { return value >= first && value <= last ? value : fallback; }
+
+int OutputPlace(int value) {
+    return Choice(value, APPCONFIG::kOutputPlaceFolder, APPCONFIG::kOutputPlaceMirrorTree,
+                  APPCONFIG::kOutputPlaceFolder);
+}
+int KeepDates(int value) { return Choice(value, 0, 1, 1); }
+int HardwareEncode(int value) { return Choice(value, 0, 1, 0); }
+
 }  // namespace
 
 APPCONFIG::APPCONFIG(const std::string& folder) {
@@ -75,8 +85,9 @@ bool APPCONFIG::SavedValuesReadBack() const {
     return app->GetProfileString("main", "savepath", savepath + "?") == savepath &&
            intStored("main", "maxthread", maxthread) && intStored("main", "stalltimeout", stalltimeout) &&
            app->GetProfileInt("main", "maxprobe", DefaultMaxProbe()) == maxprobe &&
-           intStored("convert", "cattabindex", cattabindex) && intStored("convert", "catleftindex", catleftindex) &&
-           intStored("convert", "catrightindex", catrightindex);
+           intStored("main", "outputplace", outputplace) && intStored("main", "keepdates", keepdates) &&
+           intStored("main", "hwencode", hwencode) && intStored("convert", "cattabindex", cattabindex) &&
+           intStored("convert", "catleftindex", catleftindex) && intStored("convert", "catrightindex", catrightindex);
 }
 
 int APPCONFIG::DefaultMaxProbe() {
@@ -90,6 +101,9 @@ void APPCONFIG::SetDefaults() {
     maxthread = kDefaultMaxThread;
     stalltimeout = kDefaultStallTimeout;
     maxprobe = DefaultMaxProbe();
+    outputplace = kOutputPlaceFolder;
+    keepdates = 1;
+    hwencode = 0;
     cattabindex = 0;
     catleftindex = 0;
     catrightindex = 0;
@@ -118,6 +132,9 @@ void APPCONFIG::Load() {
     maxthread = WorkerCount(ReadInt("main", "maxthread", kDefaultMaxThread), kDefaultMaxThread);
     stalltimeout = StallSeconds(ReadInt("main", "stalltimeout", kDefaultStallTimeout));
     maxprobe = WorkerCount(ReadInt("main", "maxprobe", DefaultMaxProbe()), DefaultMaxProbe());
+    outputplace = OutputPlace(ReadInt("main", "outputplace", kOutputPlaceFolder));
+    keepdates = KeepDates(ReadInt("main", "keepdates", 1));
+    hwencode = HardwareEncode(ReadInt("main", "hwencode", 0));
     cattabindex = NotNegative(ReadInt("convert", "cattabindex", 0));
     catleftindex = NotNegative(ReadInt("convert", "catleftindex", 0));
     catrightindex = NotNegative(ReadInt("convert", "catrightindex", 0));
@@ -133,8 +150,14 @@ void APPCONFIG::Save() {
     maxthread = WorkerCount(maxthread, kDefaultMaxThread);
     stalltimeout = StallSeconds(stalltimeout);
     maxprobe = WorkerCount(maxprobe, DefaultMaxProbe());
+    outputplace = OutputPlace(outputplace);
+    keepdates = KeepDates(keepdates);
+    hwencode = HardwareEncode(hwencode);
     app->WriteProfileInt("main", "maxthread", maxthread);
     app->WriteProfileInt("main", "stalltimeout", stalltimeout);
+    app->WriteProfileInt("main", "outputplace", outputplace);
+    app->WriteProfileInt("main", "keepdates", keepdates);
+    app->WriteProfileInt("main", "hwencode", hwencode);
     if (maxprobe == DefaultMaxProbe()) {
         app->DeleteProfileValue("main", "maxprobe");
     } else {

@@ -21,6 +21,9 @@ public:
     static constexpr int kDefaultMaxThread = 3;
     static constexpr int kDefaultStallTimeout = 300;
     static constexpr int kMaxWorkers = 16;
+    static constexpr int kOutputPlaceFolder = 0;        // the output folder
+    static constexpr int kOutputPlaceBesideSource = 1;  // the folder of each source
+    static constexpr int kOutputPlaceMirrorTree = 2;    // the output folder, mirroring the dropped tree
     // The machine's number of cores clamped to 2..8.
     static int DefaultMaxProbe();
 
@@ -37,6 +40,10 @@ public:
     // Probe workers, 1..16; a value equal to the machine's default is not stored, so that the
     // default keeps following the number of cores.
     int maxprobe = 2;
+    // Where outputs go: kOutputPlaceFolder, kOutputPlaceBesideSource or kOutputPlaceMirrorTree.
+    int outputplace = kOutputPlaceFolder;
+    int keepdates = 1;  // 1: an output gets its source's dates
+    int hwencode = 0;   // 1: presets encoding H.264/HEVC use a working hardware encoder
     int cattabindex = 0;
     int catleftindex = 0;
     int catrightindex = 0;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <map>
+
 #include "AppConfig.h"
 #include "AppInfo.h"
 #include "AppMainApp.h"
@@ -157,7 +159,10 @@ TEST_P(DwordSettingTest, IsClampedWhenRead) {
     config.Load();
     int expected = GetParam().expected == kMachineDefault ? APPCONFIG::DefaultMaxProbe() : GetParam().expected;
     std::string key = GetParam().key;
-    int got = key == "maxthread" ? config.maxthread : key == "maxprobe" ? config.maxprobe : config.stalltimeout;
+    const std::map<std::string, int> loaded = {
+        {"maxthread", config.maxthread},     {"maxprobe", config.maxprobe},   {"stalltimeout", config.stalltimeout},
+        {"outputplace", config.outputplace}, {"keepdates", config.keepdates}, {"hwencode", config.hwencode}};
+    int got = loaded.at(key);
     EXPECT_EQ(expected, got) << key << " stored as " << GetParam().stored;
 }
 
@@ -170,7 +175,13 @@ INSTANTIATE_TEST_SUITE_P(
                     DwordSettingCase{"maxprobe", 1, 1}, DwordSettingCase{"maxprobe", 12, 12},
                     DwordSettingCase{"maxprobe", 500, 16}, DwordSettingCase{"stalltimeout", 0, 0},
                     DwordSettingCase{"stalltimeout", 5, 5}, DwordSettingCase{"stalltimeout", 86400, 86400},
-                    DwordSettingCase{"stalltimeout", -1, 300}));
+                    DwordSettingCase{"stalltimeout", -1, 300}, DwordSettingCase{"outputplace", 0, 0},
+                    DwordSettingCase{"outputplace", 1, 1}, DwordSettingCase{"outputplace", 2, 2},
+                    DwordSettingCase{"outputplace", 3, 0}, DwordSettingCase{"outputplace", -1, 0},
+                    DwordSettingCase{"keepdates", 0, 0}, DwordSettingCase{"keepdates", 1, 1},
+                    DwordSettingCase{"keepdates", 2, 1}, DwordSettingCase{"keepdates", -1, 1},
+                    DwordSettingCase{"hwencode", 0, 0}, DwordSettingCase{"hwencode", 1, 1},
+                    DwordSettingCase{"hwencode", 7, 0}, DwordSettingCase{"hwencode", -1, 0}));
 
 TEST_F(SettingsTest, NewDwordSettingsDefaultAndRoundTrip) {
     APPCONFIG fresh(folder_.Path());
@@ -180,10 +191,16 @@ TEST_F(SettingsTest, NewDwordSettingsDefaultAndRoundTrip) {
     EXPECT_GE(cores, 2);
     EXPECT_LE(cores, 8);
     EXPECT_EQ(cores, fresh.maxprobe);
+    EXPECT_EQ(APPCONFIG::kOutputPlaceFolder, fresh.outputplace);
+    EXPECT_EQ(1, fresh.keepdates);
+    EXPECT_EQ(0, fresh.hwencode);
 
     fresh.stalltimeout = 0;
     fresh.maxprobe = 11;
     fresh.maxthread = 9;
+    fresh.outputplace = APPCONFIG::kOutputPlaceMirrorTree;
+    fresh.keepdates = 0;
+    fresh.hwencode = 1;
     fresh.Save();
     EXPECT_EQ(0, app_.GetProfileInt("main", "stalltimeout", -99));
     EXPECT_EQ(11, app_.GetProfileInt("main", "maxprobe", -99));
@@ -193,6 +210,9 @@ TEST_F(SettingsTest, NewDwordSettingsDefaultAndRoundTrip) {
     EXPECT_EQ(0, again.stalltimeout);
     EXPECT_EQ(11, again.maxprobe);
     EXPECT_EQ(9, again.maxthread);
+    EXPECT_EQ(APPCONFIG::kOutputPlaceMirrorTree, again.outputplace);
+    EXPECT_EQ(0, again.keepdates);
+    EXPECT_EQ(1, again.hwencode);
 
     // Back at the machine's default, the value leaves the registry so that it follows the machine.
     again.maxprobe = cores;
@@ -209,9 +229,17 @@ TEST_F(SettingsTest, OddTypedDwordSettingsGiveDefaults) {
     PutRaw("main", "maxprobe", REG_BINARY, shortBinary, sizeof(shortBinary));
     unsigned long long wide = 5;
     PutRaw("main", "maxthread", REG_QWORD, &wide, sizeof(wide));
+    const char one[] = "1";
+    PutRaw("main", "outputplace", REG_SZ, one, sizeof(one));
+    DWORD zero = 0;
+    PutRaw("main", "keepdates", REG_BINARY, &zero, sizeof(zero));
+    PutRaw("main", "hwencode", REG_QWORD, &wide, sizeof(wide));
 
     APPCONFIG config(folder_.Path());
     config.Load();
+    EXPECT_EQ(APPCONFIG::kOutputPlaceFolder, config.outputplace);
+    EXPECT_EQ(1, config.keepdates);
+    EXPECT_EQ(0, config.hwencode);
     EXPECT_EQ(300, config.stalltimeout);
     EXPECT_EQ(APPCONFIG::DefaultMaxProbe(), config.maxprobe);
     EXPECT_EQ(3, config.maxthread);
