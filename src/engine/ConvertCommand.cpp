@@ -6,6 +6,7 @@
 
 #include "AppConfig.h"
 #include "Catalog.h"
+#include "ConvertFailureText.h"
 #include "ConvertReport.h"
 #include "FileSystem.h"
 #include "ItemList.h"
@@ -39,37 +40,15 @@ bool IsListSource(const std::string& path) {
     return false;
 }
 
-std::string FailureText(ConvertFailure failure, unsigned long code) {
-    char text[96] = {};
-    switch (failure) {
-        case ConvertFailure::kToolNotStarted:
-            return "无法启动 ffmpeg.exe";
-        case ConvertFailure::kExitCode:
-            // Crash codes (0xC0000005 and the like) read better in hexadecimal.
-            std::snprintf(text, sizeof(text),
-                          code >= 0xC0000000ul ? "ffmpeg.exe 退出码 0x%08lX" : "ffmpeg.exe 退出码 %lu", code);
-            return text;
-        case ConvertFailure::kNoOutput:
-            return "没有生成输出文件";
-        case ConvertFailure::kStalled:
-            return "转换无响应";
-        case ConvertFailure::kOutputNotCreated:
-            std::snprintf(text, sizeof(text), "无法创建输出文件（错误 %lu）", code);
-            return text;
-        case ConvertFailure::kNone:
-            break;
-    }
-    return std::string();
-}
-
 ConvertFailure FailureOf(const ChildOutcome& child, const std::string& output) {
     switch (child.end) {
         case ChildEnd::kNotStarted:
             return ConvertFailure::kToolNotStarted;
         case ChildEnd::kStalled:
         case ChildEnd::kTimedOut:
-        case ChildEnd::kStopped:
             return ConvertFailure::kStalled;
+        case ChildEnd::kStopped:
+            return ConvertFailure::kStopped;
         case ChildEnd::kExited:
             break;
     }
@@ -78,20 +57,50 @@ ConvertFailure FailureOf(const ChildOutcome& child, const std::string& output) {
     return ConvertFailure::kNone;
 }
 
-void RecordFailure(MediaItem& item, ConvertFailure failure, unsigned long code) {
+void RecordOutcome(MediaItem& item, ConvertFailure failure, unsigned long code, const ConvertReport* report) {
     item.convertFailure = failure;
     item.convertExitCode = failure == ConvertFailure::kExitCode ? code : 0;
-    item.convertFailureText = FailureText(failure, code);
-    item.convertOutcome = failure == ConvertFailure::kNone ? ConvertOutcome::kSucceeded : ConvertOutcome::kFailed;
+    item.convertFailureText = FailureReason(failure, code, report, item.filePath);
+    item.convertOutcome = failure == ConvertFailure::kNone      ? ConvertOutcome::kSucceeded
+                          : failure == ConvertFailure::kStopped ? ConvertOutcome::kStopped
+                                                                : ConvertOutcome::kFailed;
 }
+
+// The conversion between the item's begin and end messages: its outcome is in the item.
+void ConvertOne(MediaItem& item, const ConvertSettings& settings);
+
+// Tells the window how far the item is, at most a few times a second and only when the
+// percent moved, so that reading the report never waits on the window line by line.
+class ProgressNotice {
+public:
+    explicit ProgressNotice(MediaItem* item) : item_(item) {}
+    void Update(const ConvertReport& report, bool last = false) {
+        int percent = ProgressPercent(report.Seconds(), report.DurationSeconds());
+        ULONGLONG now = GetTickCount64();
+        if (percent < 0 || percent == sent_ || (!last && now < last_ + kNoticeIntervalMs)) return;
+        sent_ = percent;
+        last_ = now;
+        SendToMainWindow(UM_CONVERT_PROGRESS, static_cast<WPARAM>(percent), reinterpret_cast<LPARAM>(item_));
+    }
+
+private:
+    static constexpr ULONGLONG kNoticeIntervalMs = 250;
+    MediaItem* item_;  // not owned
+    int sent_ = -1;
+    ULONGLONG last_ = 0;
+};
 
 // Runs the converter while reading its report. A conversion counts as alive while it prints
 // or its output file grows (a converter told to print only errors shows no progress lines).
 ChildOutcome RunConverter(const std::string& command, const std::string& output, const ConvertSettings& settings,
-                          ConvertReport& report) {
+                          ConvertReport& report, ProgressNotice& notice) {
     ChildWatch watch;
     if (settings.stallSeconds > 0) watch.stallLimitMs = static_cast<DWORD>(settings.stallSeconds) * 1000;
-    watch.onOutput = [&report](const char* data, size_t size) { report.Feed(data, size); };
+    watch.stopEvent = settings.stopEvent;
+    watch.onOutput = [&report, &notice](const char* data, size_t size) {
+        report.Feed(data, size);
+        notice.Update(report);
+    };
     uint64_t outputSize = 0;
     watch.madeProgress = [&output, &outputSize] {
         uint64_t size = ReadFileSize(output);
@@ -101,7 +110,37 @@ ChildOutcome RunConverter(const std::string& command, const std::string& output,
     };
     ChildOutcome child = RunProcessWatched(command, watch);
     report.Finish();
+    notice.Update(report, true);  // the final figure, however soon after the one before
     return child;
+}
+
+void ConvertOne(MediaItem& item, const ConvertSettings& settings) {
+    bool sourceOpened = false;
+    if (ReadFileSize(item.filePath, &sourceOpened) == 0 && sourceOpened) {
+        RecordOutcome(item, ConvertFailure::kEmptySource, 0, nullptr);
+        return;
+    }
+    // The output name is taken before the converter starts, so nothing can take it between.
+    OutputReservation output = OutputReservation::Take(settings.savepath, GetFileTitle(item.filePath),
+                                                       "." + currentPreset.categoryTitle, item.filePath, IsListSource);
+    if (!output.Reserved()) {
+        RecordOutcome(item, ConvertFailure::kOutputNotCreated, output.Error(), nullptr);
+        return;
+    }
+    item.outputPath = output.Path();
+    const std::string command = BuildConvertCommand(item, settings.programFolder, output.Path());
+    WriteLog(command);
+    ConvertReport report;
+    ProgressNotice notice(&item);
+    const ChildOutcome child = RunConverter(command, output.Path(), settings, report, notice);
+    const bool toolMissing = child.end == ChildEnd::kNotStarted &&
+                             GetPathAttributes(settings.programFolder + "ffmpeg.exe") == INVALID_FILE_ATTRIBUTES;
+    RecordOutcome(item, FailureOf(child, output.Path()), toolMissing ? ERROR_FILE_NOT_FOUND : child.exitCode, &report);
+    if (item.convertOutcome != ConvertOutcome::kSucceeded) {
+        // A failed conversion leaves nothing behind: not its partial output, not the empty name.
+        unsigned long long removedBytes = 0;
+        if (output.Remove(&removedBytes) && removedBytes > 0) item.convertFailureText += "，已删除不完整的输出文件";
+    }
 }
 
 }  // namespace
@@ -146,6 +185,8 @@ std::string BuildConvertCommand(const MediaItem& item, std::string* outputPath) 
 
 void ConvertItem(MediaItem* item) { ConvertItem(item, ConvertSettings::FromConfig()); }
 
+bool ConvertSettings::Stopped() const { return stopEvent && WaitForSingleObject(stopEvent, 0) == WAIT_OBJECT_0; }
+
 void ConvertItem(MediaItem* item, const ConvertSettings& settings) {
     if (!item) return;
     item->convertOutcome = ConvertOutcome::kNone;
@@ -154,30 +195,9 @@ void ConvertItem(MediaItem* item, const ConvertSettings& settings) {
     item->convertFailureText.clear();
     item->outputPath.clear();
     SendToMainWindow(UM_CONVERT_BEGIN, 0, reinterpret_cast<LPARAM>(item));
-
-    // The output name is taken before the converter starts, so nothing can take it between.
-    OutputReservation output = OutputReservation::Take(settings.savepath, GetFileTitle(item->filePath),
-                                                       "." + currentPreset.categoryTitle, item->filePath, IsListSource);
-    if (!output.Reserved()) {
-        RecordFailure(*item, ConvertFailure::kOutputNotCreated, output.Error());
-    } else {
-        item->outputPath = output.Path();
-        const std::string command = BuildConvertCommand(*item, settings.programFolder, output.Path());
-        WriteLog(command);
-        ConvertReport report;
-        const ChildOutcome child = RunConverter(command, output.Path(), settings, report);
-        RecordFailure(*item, FailureOf(child, output.Path()), child.exitCode);
-        if (item->convertOutcome == ConvertOutcome::kFailed) {
-            // A failed conversion leaves nothing behind: not its partial output, not the empty name.
-            unsigned long long removedBytes = 0;
-            if (output.Remove(&removedBytes) && removedBytes > 0)
-                item->convertFailureText += "，已删除不完整的输出文件";
-        }
-    }
-    if (item->convertOutcome == ConvertOutcome::kFailed) {
-        WriteLog("转换失败（" + item->convertFailureText + "）：" + item->filePath);
-    } else {
-        WriteLog("转换完成：" + item->filePath + " -> " + item->outputPath);
-    }
+    ConvertOne(*item, settings);
+    WriteLog(item->convertOutcome == ConvertOutcome::kSucceeded
+                 ? "转换完成：" + item->filePath + " -> " + item->outputPath
+                 : FailureLogLine(*item));
     SendToMainWindow(UM_CONVERT_END, 0, reinterpret_cast<LPARAM>(item));
 }

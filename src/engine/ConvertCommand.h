@@ -15,6 +15,11 @@ struct ConvertSettings {
     int maxthread = 3;
     // A conversion that shows no progress for this long is ended; 0 = never.
     int stallSeconds = 300;
+    // Set by the window to stop the run: running conversions end, no new one starts. Not
+    // owned; null for a run that cannot be stopped.
+    HANDLE stopEvent = nullptr;
+
+    bool Stopped() const;
 
     // The settings object's values now.
     static ConvertSettings FromConfig();

@@ -8,6 +8,7 @@ namespace {
 
 // Long lines (a converter printing binary noise) are cut, so one line never grows without end.
 constexpr size_t kMaxLine = 1024;
+constexpr size_t kRecentLines = 8;
 
 bool IsBlank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
 
@@ -67,7 +68,12 @@ void ConvertReport::TakeLine() {
     } else if (line_.find('=') != std::string::npos && line_.find(' ') == std::string::npos) {
         // The other key=value lines of the -progress form ("frame=12", "progress=continue").
     } else if (!IsBlank(line_)) {
+        size_t duration = line_.find("Duration: ");
+        if (duration != std::string::npos && duration_ < 0)
+            duration_ = ParseClockSeconds(line_.c_str() + duration + 10);
         lastLine_ = line_;
+        recentLines_.push_back(line_);
+        if (recentLines_.size() > kRecentLines) recentLines_.pop_front();
     }
     line_.clear();
 }

@@ -17,7 +17,8 @@ DWORD ConvertWorker(HWND window) { return ConvertWorker(window, ConvertSettings:
 DWORD ConvertWorker(HWND, const ConvertSettings& settings) {
     HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     MediaItem* item = nullptr;
-    while (ClaimNextRow(&item)) {
+    // A stopped run claims no further row: rows not yet started stay as they were.
+    while (!settings.Stopped() && ClaimNextRow(&item)) {
         if (item) ConvertItem(item, settings);  // outside the lock; a row without an item is passed over
     }
     if (SUCCEEDED(com)) CoUninitialize();

@@ -14,8 +14,17 @@ struct MediaItemView {
     virtual ~MediaItemView() = default;
 };
 
-enum class ConvertOutcome { kNone, kSucceeded, kFailed };
-enum class ConvertFailure { kNone, kToolNotStarted, kExitCode, kNoOutput, kStalled, kOutputNotCreated };
+enum class ConvertOutcome { kNone, kSucceeded, kFailed, kStopped };
+enum class ConvertFailure {
+    kNone,
+    kToolNotStarted,
+    kExitCode,
+    kNoOutput,
+    kStalled,
+    kOutputNotCreated,
+    kEmptySource,
+    kStopped,
+};
 
 struct MediaItem {
     MediaItem() = default;

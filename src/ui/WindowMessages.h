@@ -40,3 +40,7 @@ enum : UINT {
     // posted to the main window when one of its background threads has ended, so it is joined.
     kReapThreadsMessage = WM_APP + 3,
 };
+
+// From a conversion worker (blocking send, at most a few times a second per item, only when
+// the figure moved): wParam the item's percent 0..100, lParam the MediaItem.
+enum : UINT { UM_CONVERT_PROGRESS = WM_USER + 20 };

@@ -179,8 +179,8 @@ TEST_F(ConvertItemTest, OutcomesAndReasons) {
         {"good", "", ConvertOutcome::kSucceeded, ConvertFailure::kNone, ""},
         {"exit3", "convert-exit=3\n", ConvertOutcome::kFailed, ConvertFailure::kExitCode,
          "ffmpeg.exe 退出码 3，已删除不完整的输出文件"},
-        {"nooutput", "convert-nooutput=1\n", ConvertOutcome::kFailed, ConvertFailure::kNoOutput, "没有生成输出文件"},
-        {"empty", "convert-empty=1\n", ConvertOutcome::kFailed, ConvertFailure::kNoOutput, "没有生成输出文件"},
+        {"nooutput", "convert-nooutput=1\n", ConvertOutcome::kFailed, ConvertFailure::kNoOutput, "输出为空"},
+        {"empty", "convert-empty=1\n", ConvertOutcome::kFailed, ConvertFailure::kNoOutput, "输出为空"},
         {"crash", "convert-crash=1\n", ConvertOutcome::kFailed, ConvertFailure::kExitCode,
          "ffmpeg.exe 退出码 0xC0000005"},
     };
@@ -220,7 +220,7 @@ TEST_F(ConvertItemTest, OutcomesAndReasons) {
     }
     ASSERT_EQ(4u, failures.size());
     EXPECT_EQ("转换失败（ffmpeg.exe 退出码 3，已删除不完整的输出文件）：" + files[1], failures[0]);
-    EXPECT_EQ("转换失败（没有生成输出文件）：" + files[2], failures[1]);
+    EXPECT_EQ("转换失败（输出为空）：" + files[2], failures[1]);
 }
 
 class MissingToolConvertTest : public ConvertItemTest {};
@@ -235,9 +235,9 @@ TEST_F(MissingToolConvertTest, ToolMissingIsAFailureThatStillEnds) {
     ASSERT_EQ(1u, ends.size());
     EXPECT_EQ(ConvertOutcome::kFailed, ends[0].outcome);
     EXPECT_EQ(ConvertFailure::kToolNotStarted, ends[0].failure);
-    EXPECT_EQ("无法启动 ffmpeg.exe", ends[0].failureText);
+    EXPECT_EQ("未找到 ffmpeg.exe", ends[0].failureText);
     auto lines = LogLines();
-    EXPECT_EQ("转换失败（无法启动 ffmpeg.exe）：" + file, lines.back());
+    EXPECT_EQ("转换失败（未找到 ffmpeg.exe）：" + file, lines.back());
 }
 
 }  // namespace

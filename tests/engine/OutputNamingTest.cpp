@@ -270,7 +270,7 @@ TEST_F(OutputNamingTest, FailedConversionsLeaveNoOutput) {
         {"hangs", "convert-partial=300\nconvert-hang=1\n", ConvertFailure::kStalled,
          "转换无响应，已删除不完整的输出文件"},
         {"silent", "convert-crash=1\n", ConvertFailure::kExitCode, "ffmpeg.exe 退出码 0xC0000005"},
-        {"empty", "convert-empty=1\n", ConvertFailure::kNoOutput, "没有生成输出文件"},
+        {"empty", "convert-empty=1\n", ConvertFailure::kNoOutput, "输出为空"},
     };
     std::vector<std::string> names;
     for (const Case& c : table) names.push_back(c.name + ".avi");

@@ -18,6 +18,7 @@
 //   convert-fault=1   conversion: after the partial output, die of a real access violation
 //   convert-progress=N  conversion: print N progress lines 100 ms apart, 1 s of media each
 //   convert-error=TEXT  conversion: print TEXT as its last line before it ends
+//   convert-duration=HH:MM:SS.ff  conversion: first print the input's "Duration:" header line
 // A source that does not exist gets the tool's "No such file or directory" and exit code 1.
 // When the environment has FAKE_FFMPEG_JOURNAL, each conversion appends the lines
 // "begin <ticks> <OUT>" and "end <ticks> <OUT>" to that file (ticks of the performance
@@ -129,6 +130,8 @@ int main(int argc, char** argv) {
     if (last != "-y" || args.size() < 4) return 64;
     const std::string output = args[args.size() - 2];  // conversion
     Journal("begin", output);
+    auto duration = directives.find("convert-duration");
+    if (duration != directives.end()) Print(false, "  Duration: " + duration->second + ", start: 0.000000\r\n");
     if (int partial = Number(directives, "convert-partial")) WriteFileText(output, std::string(partial, 'p'));
     if (Number(directives, "convert-hang")) Sleep(INFINITE);
     if (Number(directives, "convert-fault")) {

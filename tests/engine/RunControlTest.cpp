@@ -1,0 +1,162 @@
+// What a person sees of a run and can do with it, engine side, with the fake tool: failure
+// reasons in words, each row's percent while it converts, and stopping a run.
+#include <gtest/gtest.h>
+#include <tlhelp32.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "AppConfig.h"
+#include "Catalog.h"
+#include "ConvertCommand.h"
+#include "ConvertScheduler.h"
+#include "EngineFixture.h"
+#include "ItemList.h"
+#include "UniqueHandle.h"
+#include "WindowMessages.h"
+
+namespace {
+
+class RunControlTest : public EngineFixture {
+protected:
+    void SetUp() override {
+        WriteParamScript("function getparam(s, c, r) return '-c copy' end\n");
+        currentPreset = EncParamInfo();
+        currentPreset.tabIndex = 1;
+        currentPreset.categoryTitle = "MKV";
+    }
+    std::string MakeSource(const std::string& name, const std::string& directives, const std::string& bytes = "x") {
+        std::string path = media_.File(name);
+        EXPECT_TRUE(WriteTextFile(path, bytes));
+        if (!directives.empty()) {
+            EXPECT_TRUE(WriteDirectives(path, directives));
+        }
+        return path;
+    }
+    std::vector<MediaItem*> Rows() {
+        std::lock_guard<std::mutex> guard(GetItemList().lock);
+        return GetItemList().rows;
+    }
+    // The converter processes of this test's program folder that still run.
+    size_t RunningConverters() {
+        size_t running = 0;
+        UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+        PROCESSENTRY32 entry{};
+        entry.dwSize = sizeof(entry);
+        for (BOOL more = Process32First(snapshot.Get(), &entry); more; more = Process32Next(snapshot.Get(), &entry)) {
+            if (_stricmp(entry.szExeFile, "ffmpeg.exe") != 0) continue;
+            UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
+            char image[MAX_PATH] = {};
+            DWORD size = MAX_PATH;
+            if (process && QueryFullProcessImageNameA(process.Get(), 0, image, &size) &&
+                _stricmp(image, program_.File("ffmpeg.exe").c_str()) == 0) {
+                ++running;
+            }
+        }
+        return running;
+    }
+    TempFolder media_;
+};
+
+TEST_F(RunControlTest, FailureReasonsSayWhyInWords) {
+    const std::string broken = media_.File("broken.avi");
+    struct Case {
+        std::string name, directives, bytes, text, logText;
+    };
+    const std::vector<Case> table = {
+        {"broken.avi",
+         "convert-nooutput=1\nconvert-exit=1\nconvert-error=" + broken + ": Invalid data found when processing input\n",
+         "x", "Invalid data found when processing input", "Invalid data found when processing input，退出码 1"},
+        {"moov.mp4",
+         "convert-nooutput=1\nconvert-exit=1\nconvert-error=[mov,mp4,m4a,3gp,3g2,mj2 @ 0000000000d2e600] moov atom not "
+         "found\n",
+         "x", "moov atom not found", "moov atom not found，退出码 1"},
+        {"quiet.avi", "convert-nooutput=1\nconvert-exit=1\nconvert-error=Conversion failed!\n", "x",
+         "ffmpeg.exe 退出码 1", "ffmpeg.exe 退出码 1"},
+        {"empty.avi", "", "", "文件为空", "文件为空"},
+    };
+    std::vector<std::string> sources;
+    for (const Case& c : table) sources.push_back(MakeSource(c.name, c.directives, c.bytes));
+    const std::string journal = program_.File("journal.txt");
+    SetEnvironmentVariableA("FAKE_FFMPEG_JOURNAL", journal.c_str());
+    Import(sources);
+    RunConversion(1);
+    SetEnvironmentVariableA("FAKE_FFMPEG_JOURNAL", nullptr);
+    const std::vector<std::string> lines = LogLines();
+    std::vector<MediaItem*> rows = Rows();
+    for (size_t i = 0; i < table.size(); ++i) {
+        EXPECT_EQ(ConvertOutcome::kFailed, rows[i]->convertOutcome) << table[i].name;
+        EXPECT_EQ(table[i].text, rows[i]->convertFailureText) << table[i].name;
+        const std::string logLine = "转换失败（" + table[i].logText + "）：" + sources[i];
+        EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), logLine)) << logLine;
+    }
+    EXPECT_EQ(std::string::npos, ReadWholeFile(journal).find("empty.MKV")) << "the tool ran on an empty file";
+}
+
+TEST_F(RunControlTest, EachRowsPercentRisesToAHundredAFewTimesASecond) {
+    const std::string source = MakeSource("twenty.avi", "convert-duration=00:00:20.00\nconvert-progress=20\n");
+    const std::string unknown = MakeSource("unknown.avi", "convert-progress=5\n");
+    Import({source, unknown});
+    sink_->Clear();
+    RunConversion(1);
+    std::vector<int> percents;
+    double first = 0, last = 0;
+    for (const SinkRecord& record : sink_->Records(UM_CONVERT_PROGRESS)) {
+        MediaItem* item = reinterpret_cast<MediaItem*>(record.lParam);
+        ASSERT_EQ(Rows()[0], item) << "a percent for a conversion whose duration is unknown";
+        if (percents.empty()) first = record.milliseconds;
+        last = record.milliseconds;
+        percents.push_back(static_cast<int>(record.wParam));
+    }
+    ASSERT_GE(percents.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
+    EXPECT_EQ(percents.end(), std::adjacent_find(percents.begin(), percents.end())) << "a percent sent twice";
+    EXPECT_EQ(100, percents.back());
+    // About two seconds of converting: at most four notices a second, and one more.
+    EXPECT_LE(percents.size(), static_cast<size_t>((last - first) / 250.0) + 2);
+    for (MediaItem* row : Rows()) EXPECT_EQ(ConvertOutcome::kSucceeded, row->convertOutcome);
+}
+
+TEST_F(RunControlTest, StopEndsRunningConversionsAndStartsNoNewOne) {
+    std::vector<std::string> sources;
+    for (const char* name : {"a.avi", "b.avi", "c.avi", "d.avi"}) {
+        sources.push_back(MakeSource(name, "convert-partial=100\nconvert-sleep=60000\n"));
+    }
+    const std::string finished = MakeSource("done first.avi", "");
+    sources.insert(sources.begin(), finished);
+    Import(sources);
+    UniqueHandle stop(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    ConvertSettings settings = ConvertSettings::FromConfig();
+    settings.maxthread = 2;
+    settings.stopEvent = stop.Get();
+    sink_->Clear();
+    std::thread run([&] { ConvertCoordinator(sink_->Handle(), settings); });
+    // Stop once two conversions are under way, each with its partial output written.
+    auto partial = [&](const char* name) { return ReadWholeFile(output_.File(name)).size() == 100; };
+    for (int i = 0; i < 600 && !(partial("a.MKV") && partial("b.MKV")); ++i) Sleep(50);
+    ASSERT_TRUE(partial("a.MKV") && partial("b.MKV"));
+    ASSERT_EQ(2u, RunningConverters());
+    SetEvent(stop.Get());
+    run.join();
+    EXPECT_EQ(0u, RunningConverters()) << "a converter outlived the stop";
+    std::vector<MediaItem*> rows = Rows();
+    EXPECT_EQ(ConvertOutcome::kSucceeded, rows[0]->convertOutcome);
+    EXPECT_TRUE(FileExists(output_.File("done first.MKV")));
+    for (size_t i : {1, 2}) {
+        EXPECT_EQ(ConvertOutcome::kStopped, rows[i]->convertOutcome) << rows[i]->filePath;
+        EXPECT_EQ("已停止，已删除不完整的输出文件", rows[i]->convertFailureText);
+        EXPECT_FALSE(FileExists(rows[i]->outputPath)) << rows[i]->outputPath;
+    }
+    for (size_t i : {3, 4}) EXPECT_EQ(ConvertOutcome::kNone, rows[i]->convertOutcome) << "a row started after the stop";
+    EXPECT_EQ(4u, sink_->Records(UM_CONVERT_BEGIN).size()) << "the run's begin and three items'";
+
+    // The next run converts again.
+    for (const std::string& source : sources) DeleteFileA((source + ".fake").c_str());
+    ResetEvent(stop.Get());
+    run = std::thread([&] { ConvertCoordinator(sink_->Handle(), settings); });
+    run.join();
+    for (MediaItem* row : Rows()) EXPECT_EQ(ConvertOutcome::kSucceeded, row->convertOutcome) << row->filePath;
+}
+
+}  // namespace
