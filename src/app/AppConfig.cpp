@@ -44,7 +44,9 @@ int WorkerCount(int value, int fallback) {
     return std::min(value, APPCONFIG::kMaxWorkers);
 }
 
-int StallSeconds(int value) { return value < 0 ? APPCONFIG::kDefaultStallTimeout : value; }
+int StallSeconds(int value) {
+    return value < 0 ? APPCONFIG::kDefaultStallTimeout : std::min(value, APPCONFIG::kMaxStallTimeout);
+}
 
 // A value outside first..last is the default.
 int Choice(int value, int first, int last, int fallback) { return value >= first && value <= last ? value : fallback; }

@@ -20,6 +20,8 @@ class APPCONFIG : public CAppConfig {
 public:
     static constexpr int kDefaultMaxThread = 3;
     static constexpr int kDefaultStallTimeout = 300;
+    // The most seconds whose milliseconds still fit an int, so a timer can take any stored value.
+    static constexpr int kMaxStallTimeout = 2147483;
     static constexpr int kMaxWorkers = 16;
     static constexpr int kOutputPlaceFolder = 0;        // the output folder
     static constexpr int kOutputPlaceBesideSource = 1;  // the folder of each source
