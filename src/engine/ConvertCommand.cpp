@@ -74,16 +74,25 @@ void ConvertOne(MediaItem& item, const ConvertSettings& settings);
 class ProgressNotice {
 public:
     explicit ProgressNotice(MediaItem* item) : item_(item) {}
-    void Update(const ConvertReport& report, bool last = false) {
+    void Update(const ConvertReport& report) {
+        if (GetTickCount64() >= last_ + kNoticeIntervalMs)
+            Send(ProgressPercent(report.Seconds(), report.DurationSeconds()));
+    }
+    // The final figure, however soon after the one before. The converter's last time falls a
+    // frame short of the duration, so a finished conversion says 100.
+    void Finish(const ConvertReport& report, bool succeeded) {
         int percent = ProgressPercent(report.Seconds(), report.DurationSeconds());
-        ULONGLONG now = GetTickCount64();
-        if (percent < 0 || percent == sent_ || (!last && now < last_ + kNoticeIntervalMs)) return;
-        sent_ = percent;
-        last_ = now;
-        SendToMainWindow(UM_CONVERT_PROGRESS, static_cast<WPARAM>(percent), reinterpret_cast<LPARAM>(item_));
+        Send(succeeded && percent >= 0 ? 100 : percent);
     }
 
 private:
+    void Send(int percent) {
+        if (percent < 0 || percent == sent_) return;
+        sent_ = percent;
+        last_ = GetTickCount64();
+        SendToMainWindow(UM_CONVERT_PROGRESS, static_cast<WPARAM>(percent), reinterpret_cast<LPARAM>(item_));
+    }
+
     static constexpr ULONGLONG kNoticeIntervalMs = 250;
     MediaItem* item_;  // not owned
     int sent_ = -1;
@@ -110,7 +119,6 @@ ChildOutcome RunConverter(const std::string& command, const std::string& output,
     };
     ChildOutcome child = RunProcessWatched(command, watch);
     report.Finish();
-    notice.Update(report, true);  // the final figure, however soon after the one before
     return child;
 }
 
@@ -136,6 +144,7 @@ void ConvertOne(MediaItem& item, const ConvertSettings& settings) {
     const bool toolMissing = child.end == ChildEnd::kNotStarted &&
                              GetPathAttributes(settings.programFolder + "ffmpeg.exe") == INVALID_FILE_ATTRIBUTES;
     RecordOutcome(item, FailureOf(child, output.Path()), toolMissing ? ERROR_FILE_NOT_FOUND : child.exitCode, &report);
+    notice.Finish(report, item.convertOutcome == ConvertOutcome::kSucceeded);
     if (item.convertOutcome != ConvertOutcome::kSucceeded) {
         // A failed conversion leaves nothing behind: not its partial output, not the empty name.
         unsigned long long removedBytes = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <map>
 
 #include "AppConfig.h"
@@ -159,6 +160,30 @@ TEST_F(FfmpegTest, OutputFolderIsTheSourceFolder) {
     EXPECT_EQ("00:00:02", durations["c (1).MP4"]);
     EXPECT_EQ(1u, durations.count("a (1).MP4"));
     EXPECT_EQ(1u, durations.count("a (2).MP4"));
+}
+
+// The real tool's progress lines become each row's percent, rising to 100.
+TEST_F(FfmpegTest, EachRowsPercentRisesToAHundred) {
+    Generate(Video(8, "320x240"), media_.File("one.mp4"));
+    Generate("-f lavfi -i sine=duration=20", media_.File("two.wav"));
+    WriteParamScript("function getparam() return '-c:v libx264 -preset ultrafast -c:a aac' end\n");
+    currentPreset = EncParamInfo();
+    currentPreset.categoryTitle = "MP4";
+    Import({media_.File("one.mp4"), media_.File("two.wav")});
+    ASSERT_TRUE(sink_->WaitForCount(UM_ITEM_PROBED, 2, 60000));
+    sink_->Clear();
+    RunConversion(2);
+    std::map<MediaItem*, std::vector<int>> percents;
+    for (const SinkRecord& record : sink_->Records(UM_CONVERT_PROGRESS)) {
+        percents[reinterpret_cast<MediaItem*>(record.lParam)].push_back(static_cast<int>(record.wParam));
+    }
+    ASSERT_EQ(2u, percents.size());
+    for (const auto& [item, seen] : percents) {
+        EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << item->fileName;
+        EXPECT_EQ(100, seen.back()) << item->fileName;
+        EXPECT_EQ(ConvertOutcome::kSucceeded, item->convertOutcome)
+            << item->fileName << ": " << item->convertFailureText;
+    }
 }
 
 }  // namespace
