@@ -1,8 +1,12 @@
 // What a person sees of a run and can do with it, engine side, with the fake tool: failure
 // reasons in words, each row's percent while it converts, and stopping a run.
-#include <gtest/gtest.h>
-#include <tlhelp32.h>
+// The tool-help header needs windows.h before it.
+// clang-format off
 #include <windows.h>
+#include <tlhelp32.h>
+// clang-format on
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <thread>
