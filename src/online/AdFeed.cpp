@@ -47,7 +47,7 @@ std::vector<AdItem> ParseAdFeed(const std::string& text) {
 size_t RunAdFeed(AppInfo& info, bool feedEnabled, const std::string& feedUrl) {
     if (!GetMainWindowHandle() || !feedEnabled || feedUrl.empty()) return 0;
     std::string document;
-    HttpGetText(feedUrl, document);
+    HttpGetText(feedUrl, document, kOnlineDocumentLimit);
 
     AdItem first;
     size_t count = 0;

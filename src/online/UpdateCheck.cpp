@@ -58,9 +58,9 @@ private:
 
 std::string FetchBody(const std::string& url) {
     std::string body;
-    if (HttpGetRaw(body, url) >= 0) return body;
-    if (HttpGetText(url, body) >= 0) return body;
-    if (DownloadToText(body, url)) return body;
+    if (HttpGetRaw(body, url, kOnlineDocumentLimit) >= 0) return body;
+    if (HttpGetText(url, body, kOnlineDocumentLimit) >= 0) return body;
+    if (DownloadToText(body, url, kOnlineDocumentLimit)) return body;
     return std::string();
 }
 

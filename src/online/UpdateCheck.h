@@ -20,6 +20,10 @@ protected:
     ~UpdateCheckHost() = default;
 };
 
+// The most the update check and the ad feed accept of a reply, inflated size included: their
+// documents are a few hundred bytes, and the program must stay small whatever a server sends.
+inline constexpr size_t kOnlineDocumentLimit = 1u << 20;
+
 // Fetches one document (HttpGetRaw, then HttpGetText, then DownloadToText; the first that
 // reports success ends the attempts) and reads it into info. True when the text was not empty.
 bool FetchUpdateInfo(const std::string& url, UpdateInfo& info);

@@ -1,23 +1,24 @@
-// The three GETs and the download through the internet cache.
+// The three GETs.
 #include "HttpClient.h"
-
-#include <urlmon.h>
 
 #include <cstdlib>
 
 #include "AppInfo.h"
 #include "HttpReading.h"
+#include "HttpRedirect.h"
 #include "InternetHandle.h"
 #include "TextHelpers.h"
-#include "UniqueHandle.h"
 
 namespace {
 
 constexpr DWORD kTimeoutMs = 10 * 1000;
-constexpr DWORD kRawGetFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_KEEP_CONNECTION;
+// Redirects are followed by RedirectChain, not by the library.
+constexpr DWORD kRawGetFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_KEEP_CONNECTION |
+                               INTERNET_FLAG_NO_AUTO_REDIRECT;
 
 struct ParsedUrl {
     DWORD service = INTERNET_SERVICE_HTTP;
+    bool secure = false;
     std::string server;
     INTERNET_PORT port = 0;
     std::string object;
@@ -41,6 +42,7 @@ bool ParseUrl(const std::string& url, ParsedUrl& parsed) {
         case INTERNET_SCHEME_HTTP:
         case INTERNET_SCHEME_HTTPS:
             parsed.service = INTERNET_SERVICE_HTTP;
+            parsed.secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
             break;
         case INTERNET_SCHEME_FTP:
             parsed.service = INTERNET_SERVICE_FTP;
@@ -58,45 +60,80 @@ bool ParseUrl(const std::string& url, ParsedUrl& parsed) {
     return true;
 }
 
+// The request of one hop: its connection must live as long as the request.
+struct RawExchange {
+    InternetHandle connection;
+    InternetHandle request;
+    int status = -1;
+};
+
+// verb null for GET.
+bool SendRawRequest(HINTERNET session, const ParsedUrl& parsed, const char* verb, const char* referer,
+                    RawExchange& exchange) {
+    exchange.connection.Reset();
+    exchange.request.Reset();
+    exchange.connection = InternetHandle(
+        InternetConnectA(session, parsed.server.c_str(), parsed.port, nullptr, nullptr, parsed.service, 0, 0));
+    if (!exchange.connection) return false;
+    DWORD timeout = kTimeoutMs;
+    InternetSetOptionA(exchange.connection.Get(), INTERNET_OPTION_CONTROL_RECEIVE_TIMEOUT, &timeout, sizeof(timeout));
+
+    const char* acceptTypes[] = {"*/*", nullptr};
+    DWORD flags = kRawGetFlags | (parsed.secure ? INTERNET_FLAG_SECURE : 0);
+    exchange.request = InternetHandle(HttpOpenRequestA(exchange.connection.Get(), verb, parsed.object.c_str(), nullptr,
+                                                       referer, acceptTypes, flags, 0));
+    if (!exchange.request || !HttpSendRequestExA(exchange.request.Get(), nullptr, nullptr, 0, 0) ||
+        !HttpEndRequestA(exchange.request.Get(), nullptr, 0, 0)) {
+        return false;
+    }
+    exchange.status = QueryStatusCode(exchange.request.Get());
+    return true;
+}
+
 // The shared steps of HttpGetRaw (no agent, Content-Length read) and HttpGetRawEx (agent,
 // whole body in 1024-byte pieces).
-long RawGet(std::string& text, const std::string& url, const char* agent, const char* referer, bool wholeBody) {
+long RawGet(std::string& text, const std::string& url, const char* agent, const char* referer, bool wholeBody,
+            size_t maxBytes) {
     text.clear();
     ParsedUrl parsed;
-    if (!ParseUrl(url, parsed) && !ParseUrl("http://" + url, parsed)) return kHttpFailure;
+    std::string start = url;
+    if (!ParseUrl(start, parsed)) {
+        start = "http://" + url;
+        if (!ParseUrl(start, parsed)) return kHttpFailure;
+    }
     if (parsed.port == INTERNET_DEFAULT_HTTPS_PORT) return kHttpRefused;
 
     InternetHandle session(InternetOpenA(agent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     if (!session) return kHttpFailure;
-    InternetHandle connection(
-        InternetConnectA(session.Get(), parsed.server.c_str(), parsed.port, nullptr, nullptr, parsed.service, 0, 0));
-    if (!connection) return kHttpFailure;
-    DWORD timeout = kTimeoutMs;
-    InternetSetOptionA(connection.Get(), INTERNET_OPTION_CONTROL_RECEIVE_TIMEOUT, &timeout, sizeof(timeout));
-
-    const char* acceptTypes[] = {"*/*", nullptr};
-    InternetHandle request(HttpOpenRequestA(connection.Get(), nullptr, parsed.object.c_str(), nullptr, referer,
-                                            acceptTypes, kRawGetFlags, 0));
-    if (!request || !HttpSendRequestExA(request.Get(), nullptr, nullptr, 0, 0) ||
-        !HttpEndRequestA(request.Get(), nullptr, 0, 0)) {
-        return kHttpFailure;
+    RawExchange exchange;
+    for (RedirectChain chain(start);;) {
+        if (!SendRawRequest(session.Get(), parsed, nullptr, referer, exchange)) return kHttpFailure;
+        if (!IsRedirectStatus(exchange.status)) break;
+        std::string location;
+        QueryHeader(exchange.request.Get(), HTTP_QUERY_LOCATION, location);
+        if (!chain.Follow(location) || !ParseUrl(chain.Current(), parsed)) return kHttpFailure;
+        if (parsed.port == INTERNET_DEFAULT_HTTPS_PORT) return kHttpRefused;
     }
-    int status = QueryStatusCode(request.Get());
-    if (status == HTTP_STATUS_DENIED || status == HTTP_STATUS_PROXY_AUTH_REQ) {
+    HINTERNET request = exchange.request.Get();
+    if (exchange.status == HTTP_STATUS_DENIED || exchange.status == HTTP_STATUS_PROXY_AUTH_REQ) {
         // The challenge's own body is thrown away; what follows finds nothing more to read.
-        ReadPieces(request.Get(), 50, false);
-    } else if (status != HTTP_STATUS_OK) {
+        ReadPieces(request, 50, false, maxBytes);
+    } else if (exchange.status != HTTP_STATUS_OK) {
         return kHttpFailure;
     }
     if (wholeBody) {
         long long ignored = 0;
-        QueryContentLength(request.Get(), ignored);
-        text = ReadPieces(request.Get(), 1024, true).bytes;
+        QueryContentLength(request, ignored);
+        BodyRead body = ReadPieces(request, 1024, true, maxBytes);
+        if (body.tooLong) return kHttpFailure;
+        text = std::move(body.bytes);
         return kHttpSuccess;
     }
     long long length = 0;
-    if (!QueryContentLength(request.Get(), length)) return kHttpSuccess;
-    if (length > 0) text = CutAtZero(ReadUpTo(request.Get(), static_cast<unsigned long long>(length)).bytes);
+    if (!QueryContentLength(request, length)) return kHttpSuccess;
+    // A reply that announces more than may be held is refused before any of it is read.
+    if (static_cast<unsigned long long>(length) > maxBytes) return kHttpFailure;
+    if (length > 0) text = CutAtZero(ReadUpTo(request, static_cast<unsigned long long>(length)).bytes);
     return kHttpSuccess;
 }
 
@@ -107,13 +144,51 @@ std::string ApplicationName() {
 
 }  // namespace
 
-long HttpGetRaw(std::string& text, const std::string& url) { return RawGet(text, url, nullptr, nullptr, false); }
-
-long HttpGetRawEx(std::string& text, const std::string& url, const char* referer) {
-    return RawGet(text, url, RandomAgentText().c_str(), referer, true);
+bool ResolveRedirects(const std::string& url, std::string& finalUrl) {
+    finalUrl = url;
+    ParsedUrl parsed;
+    // What the parser or the library cannot reach, the download service reports failing itself.
+    if (!ParseUrl(url, parsed) || parsed.service != INTERNET_SERVICE_HTTP) return true;
+    InternetHandle session(InternetOpenA(ApplicationName().c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+    if (!session) return true;
+    RawExchange exchange;
+    for (RedirectChain chain(url);;) {
+        finalUrl = chain.Current();
+        if (!SendRawRequest(session.Get(), parsed, "HEAD", nullptr, exchange)) return true;
+        if (!IsRedirectStatus(exchange.status)) return true;
+        std::string location;
+        QueryHeader(exchange.request.Get(), HTTP_QUERY_LOCATION, location);
+        if (!chain.Follow(location) || !ParseUrl(chain.Current(), parsed)) return false;
+    }
 }
 
-long HttpGetText(const std::string& url, std::string& text) {
+long HttpGetRaw(std::string& text, const std::string& url, size_t maxBytes) {
+    return RawGet(text, url, nullptr, nullptr, false, maxBytes);
+}
+
+long HttpGetRawEx(std::string& text, const std::string& url, const char* referer) {
+    return RawGet(text, url, RandomAgentText().c_str(), referer, true, kScriptReplyLimit);
+}
+
+namespace {
+
+// Opens url through the session, following redirects by the program's own rule.
+InternetHandle OpenUrlFollowingRedirects(HINTERNET session, const std::string& url, int& status) {
+    for (RedirectChain chain(url);;) {
+        InternetHandle file(InternetOpenUrlA(session, chain.Current().c_str(), nullptr, 0,
+                                             INTERNET_FLAG_TRANSFER_ASCII | INTERNET_FLAG_NO_AUTO_REDIRECT, 1));
+        if (!file) return file;
+        status = QueryStatusCode(file.Get());
+        if (!IsRedirectStatus(status)) return file;
+        std::string location;
+        QueryHeader(file.Get(), HTTP_QUERY_LOCATION, location);
+        if (!chain.Follow(location)) return InternetHandle();
+    }
+}
+
+}  // namespace
+
+long HttpGetText(const std::string& url, std::string& text, size_t maxBytes) {
     text.clear();
     InternetHandle session(InternetOpenA(ApplicationName().c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     if (!session) return kHttpFailure;
@@ -121,41 +196,25 @@ long HttpGetText(const std::string& url, std::string& text) {
     InternetSetOptionA(session.Get(), INTERNET_OPTION_CONTROL_RECEIVE_TIMEOUT, &timeout, sizeof(timeout));
     InternetSetOptionA(session.Get(), INTERNET_OPTION_DATA_RECEIVE_TIMEOUT, &timeout, sizeof(timeout));
 
-    InternetHandle file(InternetOpenUrlA(session.Get(), url.c_str(), nullptr, 0, INTERNET_FLAG_TRANSFER_ASCII, 1));
+    int status = -1;
+    InternetHandle file = OpenUrlFollowingRedirects(session.Get(), url, status);
     if (!file) return kHttpFailure;
-    int status = QueryStatusCode(file.Get());
     if (status < 200 || status > 299) return kHttpFailure;
 
     std::string contentType;
     QueryHeader(file.Get(), HTTP_QUERY_CONTENT_TYPE, contentType);
     long long length = 0;
     if (!QueryContentLength(file.Get(), length)) length = 0;
-    BodyRead body = length < 1 ? ReadPieces(file.Get(), 1048576, true)
+    if (static_cast<unsigned long long>(length) > maxBytes) return kHttpFailure;
+    BodyRead body = length < 1 ? ReadPieces(file.Get(), 1048576, true, maxBytes)
                                : ReadUpTo(file.Get(), static_cast<unsigned long long>(length));
+    if (body.tooLong) return kHttpFailure;
     text = CutAtZero(body.bytes);
     file.Reset();
     // A failed read stops here with the bytes as they came.
     if (body.failed) return kHttpFailure;
     if (contentType.find("utf-8") != std::string::npos) text = Utf8ToAnsi(text);
     return kHttpSuccess;
-}
-
-int DownloadToText(std::string& text, const std::string& url) {
-    text.clear();
-    char cacheFile[MAX_PATH] = {};
-    if (FAILED(URLDownloadToCacheFileA(nullptr, url.c_str(), cacheFile, MAX_PATH, 0, nullptr))) return 0;
-    {
-        UniqueHandle file(CreateFileA(cacheFile, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-        if (!file) return 0;
-        char piece[65536];
-        DWORD got = 0;
-        std::string bytes;
-        while (ReadFile(file.Get(), piece, sizeof(piece), &got, nullptr) && got > 0) bytes.append(piece, got);
-        text = CutAtZero(bytes);
-    }
-    DeleteFileA(cacheFile);
-    return 1;
 }
 
 std::string RandomAgentText() {

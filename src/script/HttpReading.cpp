@@ -56,16 +56,22 @@ BodyRead ReadUpTo(HINTERNET request, unsigned long long limit) {
     return result;
 }
 
-BodyRead ReadPieces(HINTERNET request, DWORD pieceSize, bool cutPieces) {
+BodyRead ReadPieces(HINTERNET request, DWORD pieceSize, bool cutPieces, size_t maxBytes) {
     BodyRead result;
     std::vector<char> piece(pieceSize + 1);
-    for (;;) {
+    for (size_t received = 0;;) {
         DWORD got = 0;
         if (!InternetReadFile(request, piece.data(), pieceSize, &got)) {
             result.failed = true;
             break;
         }
         if (got == 0) break;
+        received += got;
+        if (received > maxBytes) {
+            result.tooLong = true;
+            result.bytes = std::string();
+            break;
+        }
         piece[got] = '\0';
         if (cutPieces) {
             result.bytes += piece.data();

@@ -19,11 +19,14 @@ bool QueryContentLength(HINTERNET request, long long& length);
 
 struct BodyRead {
     std::string bytes;
-    bool failed = false;  // a read call failed; bytes keeps what came before
+    bool failed = false;   // a read call failed; bytes keeps what came before
+    bool tooLong = false;  // more than the limit arrived; bytes is empty
 };
 // Reads until `limit` bytes have come or a read delivers nothing: what one synchronous read
 // call of `limit` bytes delivers, without a buffer of that size up front.
 BodyRead ReadUpTo(HINTERNET request, unsigned long long limit);
 // Reads pieces of at most pieceSize bytes until a read delivers nothing or fails. With
-// cutPieces, each piece is appended only up to its first zero byte.
-BodyRead ReadPieces(HINTERNET request, DWORD pieceSize, bool cutPieces);
+// cutPieces, each piece is appended only up to its first zero byte. A reply that delivers
+// more than maxBytes (counted as they arrive, zero bytes included, so that an endless stream
+// of them ends too) is given up at once.
+BodyRead ReadPieces(HINTERNET request, DWORD pieceSize, bool cutPieces, size_t maxBytes);

@@ -38,6 +38,14 @@ SendResult Fail() {
     return result;
 }
 
+// A reply beyond the limit ends as a connection the program broke off.
+SendResult TooLong() {
+    SendResult result;
+    result.libraryFailed = true;
+    result.error = ERROR_INTERNET_CONNECTION_ABORTED;
+    return result;
+}
+
 SendResult Send(const std::string& server, const std::string& object, const std::vector<std::string>& headerLines,
                 const std::string& body, int verb) {
     InternetHandle session(InternetOpenA("session", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
@@ -71,8 +79,9 @@ SendResult Send(const std::string& server, const std::string& object, const std:
     SendResult result;
     result.status = QueryStatusCode(request.Get());
     if (result.status != HTTP_STATUS_OK) return result;
-    BodyRead reply = ReadPieces(request.Get(), 1024, false);
+    BodyRead reply = ReadPieces(request.Get(), 1024, false, kScriptReplyLimit);
     if (reply.failed) return Fail();
+    if (reply.tooLong) return TooLong();
     result.reply = std::move(reply.bytes);
     QueryHeader(request.Get(), HTTP_QUERY_SET_COOKIE, result.cookie);
     return result;
@@ -90,6 +99,15 @@ void HttpSendData(const std::string& server, const std::string& object, const st
         return;
     }
     if (result.status != HTTP_STATUS_OK) return;
-    replyText = CutAtZero(inflate ? InflateText(result.reply) : result.reply);
+    if (!inflate) {
+        replyText = CutAtZero(result.reply);
+    } else {
+        Inflated inflated = InflateWithin(result.reply, kScriptReplyLimit);
+        if (inflated.tooLong) {
+            secondText = InternetErrorReport(ERROR_INTERNET_CONNECTION_ABORTED);
+            return;
+        }
+        replyText = CutAtZero(inflated.bytes);
+    }
     secondText = result.cookie;
 }

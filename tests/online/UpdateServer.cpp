@@ -2,6 +2,7 @@
 
 #include <ws2tcpip.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -40,7 +41,35 @@ std::string HeaderValue(const std::string& head, const char* name) {
     return start == std::string::npos ? std::string() : head.substr(start, end - start);
 }
 
-const char* Reason(int status) { return status == 200 ? "OK" : status == 404 ? "Not Found" : "Error"; }
+const char* Reason(int status) {
+    switch (status) {
+        case 200:
+            return "OK";
+        case 301:
+            return "Moved Permanently";
+        case 302:
+            return "Found";
+        case 404:
+            return "Not Found";
+        default:
+            return "Error";
+    }
+}
+
+bool SendAll(SOCKET connection, const std::string& bytes) {
+    for (size_t sent = 0; sent < bytes.size();) {
+        int now = send(connection, bytes.data() + sent, static_cast<int>(bytes.size() - sent), 0);
+        if (now <= 0) return false;
+        sent += static_cast<size_t>(now);
+    }
+    return true;
+}
+
+std::string Chunk(const std::string& piece) {
+    char size[32];
+    std::snprintf(size, sizeof(size), "%zx\r\n", piece.size());
+    return size + piece + "\r\n";
+}
 
 }  // namespace
 
@@ -100,6 +129,7 @@ void UpdateServer::Serve(SOCKET connection) {
     size_t pathStart = head.find(' ');
     size_t pathEnd = pathStart == std::string::npos ? pathStart : head.find(' ', pathStart + 1);
     if (pathEnd != std::string::npos) request.path = head.substr(pathStart + 1, pathEnd - pathStart - 1);
+    if (pathStart != std::string::npos) request.method = head.substr(0, pathStart);
     request.userAgent = HeaderValue(head, "user-agent");
 
     Handler handler;
@@ -110,16 +140,28 @@ void UpdateServer::Serve(SOCKET connection) {
     }
     ServerReply reply = handler ? handler(request) : ServerReply{404, ""};
     // No caching anywhere: the download through the internet cache must ask every time.
-    std::string response = "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) +
-                           "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(reply.body.size()) +
-                           "\r\nCache-Control: no-cache, no-store\r\nPragma: no-cache\r\nExpires: 0"
-                           "\r\nConnection: close\r\n\r\n" +
-                           reply.body;
-    send(connection, response.data(), static_cast<int>(response.size()), 0);
+    std::string answer = "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) +
+                         "\r\nContent-Type: text/plain\r\n" + reply.headers;
+    if (reply.chunked) {
+        answer += "Transfer-Encoding: chunked\r\n";
+    } else {
+        long long length = reply.claimedLength >= 0 ? reply.claimedLength : static_cast<long long>(reply.body.size());
+        answer += "Content-Length: " + std::to_string(length) + "\r\n";
+    }
+    answer += "Cache-Control: no-cache, no-store\r\nPragma: no-cache\r\nExpires: 0\r\nConnection: close\r\n\r\n";
+    if (SendAll(connection, answer)) SendBody(connection, reply);
     shutdown(connection, SD_SEND);
     while (recv(connection, buffer, sizeof(buffer), 0) > 0) {
     }
     closesocket(connection);
+}
+
+void UpdateServer::SendBody(SOCKET connection, const ServerReply& reply) {
+    std::string piece = reply.chunked ? Chunk(reply.body) : reply.body;
+    do {
+        if (!SendAll(connection, piece)) return;
+    } while (reply.endless && !piece.empty());
+    if (reply.chunked) SendAll(connection, Chunk(std::string()));
 }
 
 std::string UnusedRoot() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 struct ServerRequest {
+    std::string method;
     std::string path;
     std::string userAgent;  // empty when the request carried none
 };
@@ -17,6 +18,12 @@ struct ServerRequest {
 struct ServerReply {
     int status = 200;
     std::string body;
+    std::string headers;  // extra header lines, each ending in "\r\n"
+    // Misbehaving replies: the body is sent again and again until the client goes away, as
+    // chunks or under a Content-Length that claims more than ever comes.
+    bool endless = false;
+    bool chunked = false;
+    long long claimedLength = -1;  // the Content-Length to send instead of the body's size
 };
 
 class UpdateServer {
@@ -38,6 +45,7 @@ public:
 private:
     void AcceptLoop();
     void Serve(SOCKET connection);
+    static void SendBody(SOCKET connection, const ServerReply& reply);
 
     SOCKET listener_ = INVALID_SOCKET;
     int port_ = 0;

@@ -1,0 +1,33 @@
+// Redirects are followed by the HTTP operations themselves, never by the internet library: a
+// server, or anyone on the path of a plain HTTP request, could otherwise send a request to a
+// share or a local file, or round in circles for ever.
+#pragma once
+#include <string>
+
+inline constexpr int kMaxRedirects = 5;
+
+// 301, 302, 303, 307 and 308: the replies whose Location names where to ask instead.
+bool IsRedirectStatus(int status);
+
+// The addresses one fetch has been sent to, starting with the one it was asked for.
+class RedirectChain {
+public:
+    explicit RedirectChain(std::string url) : current_(std::move(url)) {}
+
+    const std::string& Current() const { return current_; }
+    // Moves on to what a redirect reply's Location names (relative to the current address or
+    // absolute). False, with the reason in the log, when that is no http or https address (a
+    // share, a file, another scheme, an address with spaces or control characters, one
+    // longer than any server needs) or when the fetch was redirected kMaxRedirects times.
+    bool Follow(const std::string& location);
+
+private:
+    std::string current_;
+    int hops_ = 0;
+};
+
+// For the system's download service, which follows redirects by itself: asks url with HEAD
+// requests, following redirects by the rule above, and gives the address that finally
+// answered without one (or the last one asked when nothing answered). False when a redirect
+// was refused.
+bool ResolveRedirects(const std::string& url, std::string& finalUrl);
