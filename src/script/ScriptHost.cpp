@@ -31,22 +31,32 @@ std::string PopErrorText(lua_State* state) {
     return message;
 }
 
-// msgprint and print: every argument through the global tostring, joined with tabs.
+// msgprint and print: every argument through the global tostring, joined with tabs. Any call
+// into the interpreter may raise a script error, which unwinds past this frame without running
+// destructors, so the text is built in the interpreter's own buffer and no C++ object is alive
+// until the last call that may raise is done.
 int MessagePrint(lua_State* state) {
     int count = lua_gettop(state);
     lua_getglobal(state, "tostring");
-    std::string text;
+    int tostring = lua_gettop(state);
+    luaL_Buffer text;
+    luaL_buffinit(state, &text);
     for (int i = 1; i <= count; ++i) {
-        lua_pushvalue(state, -1);
+        // The separator goes in before the call: the buffer may keep pieces on the stack, and
+        // luaL_addvalue expects the new value on top of them.
+        if (i > 1) luaL_addchar(&text, '\t');
+        lua_pushvalue(state, tostring);
         lua_pushvalue(state, i);
         lua_call(state, 1, 1);
         const char* part = lua_tostring(state, -1);
         if (part == nullptr) return luaL_error(state, "'tostring' must return a string to 'msgbox'");
-        if (i > 1) text += '\t';
-        text += part;
-        lua_pop(state, 1);
+        // Each part counts up to its first zero byte, as every text handed to the program does.
+        lua_pushstring(state, part);
+        lua_replace(state, -2);
+        luaL_addvalue(&text);
     }
-    ShowScriptMessage(text);
+    luaL_pushresult(&text);
+    ShowScriptMessage(lua_tostring(state, -1));
     return 0;
 }
 

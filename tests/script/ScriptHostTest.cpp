@@ -2,6 +2,8 @@
 // window's status line.
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <psapi.h>
 
 #include <atomic>
 #include <thread>
@@ -140,6 +142,57 @@ TEST_F(ScriptHostTest, PrintJoinsPartsWithTabs) {
     sink_.Clear();
     EXPECT_EQ("failed:", Call("broken"));
     EXPECT_NE(std::string::npos, sink_.Last().find("'tostring' must return a string to 'msgbox'")) << sink_.Last();
+    EXPECT_EQ(0, ScriptStackDepth());
+}
+
+// Each part counts up to its first zero byte, and the tabs stay between the parts.
+TEST_F(ScriptHostTest, PrintCutsEachPartAtItsZeroByte) {
+    ASSERT_TRUE(LoadScriptFile(nullptr));
+    EXPECT_EQ("", EvalInHost("print('a\\0b', 'c\\0d', 'e') return ''"));
+    EXPECT_EQ(std::vector<std::string>{"a\tc\te"}, sink_.Texts());
+}
+
+size_t PrivateBytes() {
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof(counters));
+    return counters.PrivateUsage;
+}
+
+// A script error raised inside print, by its own check or by a tostring that fails, jumps
+// straight back to the protected call: the text built so far must belong to the interpreter,
+// which collects it, and not to a C++ object whose destructor the jump skips.
+TEST_F(ScriptHostTest, ErrorsInsidePrintLeaveNothingBehind) {
+    ASSERT_TRUE(
+        LoadScriptFile(WriteScript(folder_, "leak.lua",
+                                   "big = string.rep('x', 1048576)\n"
+                                   "function raise(kind)\n"
+                                   "  local original = tostring\n"
+                                   "  tostring = function(v)\n"
+                                   "    if v ~= 'stop' then return original(v) end\n"
+                                   "    if kind == 'table' then return {} end\n"
+                                   "    error('tostring failed')\n"
+                                   "  end\n"
+                                   "  local ok, message = pcall(print, big, 'stop')\n"
+                                   "  tostring = original\n"
+                                   "  return tostring(ok) .. ' ' .. message\n"
+                                   "end\n"
+                                   "function many(kind) for i = 1, 150 do raise(kind) end collectgarbage() end\n")
+                           .c_str()));
+    std::string result;
+    ASSERT_TRUE(CallScriptFunction("raise", {"table"}, result));
+    EXPECT_NE(std::string::npos, result.find("false")) << result;
+    EXPECT_NE(std::string::npos, result.find("'tostring' must return a string to 'msgbox'")) << result;
+    ASSERT_TRUE(CallScriptFunction("raise", {"error"}, result));
+    EXPECT_NE(std::string::npos, result.find("tostring failed")) << result;
+
+    for (const char* kind : {"table", "error"}) {
+        size_t before = PrivateBytes();
+        ASSERT_TRUE(CallScriptFunction("many", {kind}, result)) << kind;
+        size_t after = PrivateBytes();
+        // 150 megabytes of text were built and thrown away.
+        EXPECT_LT(after, before + (32u << 20)) << kind << ": " << before << " -> " << after;
+    }
+    EXPECT_TRUE(sink_.Texts().empty());
     EXPECT_EQ(0, ScriptStackDepth());
 }
 
