@@ -118,7 +118,7 @@ void ConvertOverhead(SinkWindow& sink) {
     }
     currentPreset = EncParamInfo();
     currentPreset.categoryTitle = "MKV";
-    StartImport(clips).join();
+    StartImport(clips).Join();
 
     // The same command lines, built once with the script loaded.
     LoadScriptFile((program.Path() + "data\\param.lua").c_str());
@@ -201,7 +201,7 @@ size_t Enumerate(const std::wstring& folder) {
 }
 
 double ImportSeconds(SinkWindow& sink, const std::string& root, size_t expected) {
-    double seconds = Seconds([&] { StartImport({root}).join(); });
+    double seconds = Seconds([&] { StartImport({root}).Join(); });
     if (sink.Count(UM_ITEM_ADDED) != expected) {
         std::printf("import of %s added %zu items, not %zu\n", root.c_str(), sink.Count(UM_ITEM_ADDED), expected);
     }

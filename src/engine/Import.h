@@ -1,17 +1,21 @@
-// The import of dropped or chosen paths into the item list: files become items,
-// folders are searched recursively, and every new item is reported to the main window.
+// The import of dropped or chosen paths into the item list: files become items, folders are
+// searched (without following links inside them), and new items reach the main window in
+// batches, so that a folder of thousands costs the window a handful of round trips.
 #pragma once
+#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "ProgramThread.h"
+
 // Thread entry; owns the paths. Sends UM_IMPORT_BEGIN, then for each path in order: skips it
-// when an item has exactly this filePath or when it does not exist, imports a folder
-// recursively, or adds one item (size read through the extended-length path) with
-// UM_ITEM_ADDED; ends with UM_IMPORT_END.
+// when an item has this path (compared as the file system compares names) or when it does
+// not exist, imports a folder, or adds one item (size read through the extended-length path);
+// new items go to the window with kItemsAddedMessage in import order. UM_IMPORT_END follows
+// in every case, also when the import ends by an exception.
 void ImportPaths(std::vector<std::string> paths);
-// Adds every file under folder whose name has a ".", at any depth, without duplicate check,
-// each with UM_ITEM_ADDED and the status text "已找到 %d 个文件" (wParam 1).
-void ImportFolder(const std::string& folder);
-// Starts ImportPaths on a thread of its own; the caller owns (joins) it.
-std::thread StartImport(std::vector<std::string> paths);
+// Starts ImportPaths on a program thread; the caller owns (joins) it.
+ProgramThread StartImport(std::vector<std::string> paths);
+
+// Called with each path before the import looks at it; tests make it throw.
+void SetImportPathHook(std::function<void(const std::string& path)> hook);

@@ -2,118 +2,126 @@
 #include "ItemList.h"
 
 #include <algorithm>
-#include <unordered_set>
 
+#include "FileSystem.h"
 #include "PathText.h"
+#include "ProbePool.h"
+
+Guarded<ItemListState>& ItemListStore() {
+    // Never destroyed: at exit, probes and conversions still running are not waited for.
+    static Guarded<ItemListState>* const store = new Guarded<ItemListState>();
+    return *store;
+}
 
 ItemList& GetItemList() {
-    // Never destroyed: at exit, loaders and conversions still running are not waited for.
-    static ItemList* const list = new ItemList;
-    return *list;
+    static ItemList* const view = [] {
+        Guarded<ItemListState>& store = ItemListStore();
+        auto state = store.Lock();
+        return new ItemList{store.Mutex(), state->items, state->rows, state->nextRow};
+    }();
+    return *view;
 }
 
 namespace {
 
-bool HasItemWithPathLocked(const ItemList& list, const std::string& path) {
-    return std::any_of(list.items.begin(), list.items.end(),
-                       [&](const std::unique_ptr<MediaItem>& item) { return item->filePath == path; });
-}
-
-MediaItem* AppendLocked(ItemList& list, std::unique_ptr<MediaItem> item) {
-    MediaItem* added = item.get();
-    list.items.push_back(std::move(item));
-    ++list.importCounter;
-    return added;
+void ForgetPath(ItemListState& list, const MediaItem& item) {
+    auto found = list.itemsByPath.find(PathKey(item.filePath));
+    if (found != list.itemsByPath.end() && --found->second <= 0) list.itemsByPath.erase(found);
 }
 
 }  // namespace
 
-bool HasItemWithPath(const std::string& path) {
-    ItemList& list = GetItemList();
-    std::lock_guard<std::mutex> guard(list.lock);
-    return HasItemWithPathLocked(list, path);
-}
-
-MediaItem* AppendItemUnlessPresent(std::unique_ptr<MediaItem> item) {
-    ItemList& list = GetItemList();
-    std::lock_guard<std::mutex> guard(list.lock);
-    if (HasItemWithPathLocked(list, item->filePath)) return nullptr;
-    return AppendLocked(list, std::move(item));
+MediaItemRef AppendItem(MediaItemRef item, bool skipIfPresent) {
+    if (!item) return nullptr;
+    std::wstring key = PathKey(item->filePath);  // outside the lock: it asks the system for the full path
+    auto list = LockItemList();
+    int& count = list->itemsByPath[key];
+    if (skipIfPresent && count > 0) return nullptr;
+    ++count;
+    list->listed.insert(item.get());
+    list->items.push_back(item);
+    ++list->importCounter;
+    return item;
 }
 
 MediaItem* AppendItem(std::unique_ptr<MediaItem> item) {
-    ItemList& list = GetItemList();
-    std::lock_guard<std::mutex> guard(list.lock);
-    return AppendLocked(list, std::move(item));
+    return AppendItem(MediaItemRef(std::move(item)), false).get();
 }
+
+bool HasItemWithPath(const std::string& path) {
+    std::wstring key = PathKey(path);
+    auto list = LockItemList();
+    return list->itemsByPath.count(key) > 0;
+}
+
+bool IsListed(const MediaItem* item) { return item && LockItemList()->listed.count(item) > 0; }
+
+size_t ItemCount() { return LockItemList()->items.size(); }
 
 int InsertItemRow(MediaItem* item) {
+    if (!item) return -1;
     item->srcType = UpperAscii(GetFileExt(item->fileName));
-    ItemList& list = GetItemList();
-    std::lock_guard<std::mutex> guard(list.lock);
-    list.rows.push_back(item);
-    return static_cast<int>(list.rows.size()) - 1;
+    auto list = LockItemList();
+    if (!list->listed.count(item)) return -1;
+    list->rows.push_back(item);
+    return static_cast<int>(list->rows.size()) - 1;
 }
 
-bool RemoveItem(MediaItem* item) {
-    if (!item || IsProbePending(*item)) return false;
-    ItemList& list = GetItemList();
-    std::unique_ptr<MediaItem> removed;
+MediaItemRef RemoveItem(MediaItem* item) {
+    if (!item) return nullptr;
+    MediaItemRef removed;
     {
-        std::lock_guard<std::mutex> guard(list.lock);
-        list.rows.erase(std::remove(list.rows.begin(), list.rows.end(), item), list.rows.end());
-        auto found = std::find_if(list.items.begin(), list.items.end(),
-                                  [&](const std::unique_ptr<MediaItem>& owned) { return owned.get() == item; });
-        if (found == list.items.end()) return false;
+        auto list = LockItemList();
+        list->rows.erase(std::remove(list->rows.begin(), list->rows.end(), item), list->rows.end());
+        auto found = std::find_if(list->items.begin(), list->items.end(),
+                                  [&](const MediaItemRef& listed) { return listed.get() == item; });
+        if (found == list->items.end()) return nullptr;
         removed = std::move(*found);
-        list.items.erase(found);
+        list->items.erase(found);
+        list->listed.erase(item);
+        ForgetPath(*list, *item);
+        // Under the list lock, so that no probe of an item that is no longer listed can start.
+        DropQueuedProbe(item);
     }
-    return true;  // destroyed here, outside the lock: it deletes files
+    return removed;
 }
 
 size_t ClearItems() {
-    ItemList& list = GetItemList();
-    std::vector<std::unique_ptr<MediaItem>> removed;
-    size_t kept = 0;
+    std::vector<MediaItemRef> removed;
     {
-        std::lock_guard<std::mutex> guard(list.lock);
-        std::vector<std::unique_ptr<MediaItem>> staying;
-        for (auto& item : list.items) {
-            (IsProbePending(*item) ? staying : removed).push_back(std::move(item));
-        }
-        list.items = std::move(staying);
-        kept = list.items.size();
-        std::unordered_set<const MediaItem*> left;
-        for (const auto& item : list.items) left.insert(item.get());
-        list.rows.erase(std::remove_if(list.rows.begin(), list.rows.end(),
-                                       [&](MediaItem* row) { return row && !left.count(row); }),
-                        list.rows.end());
+        auto list = LockItemList();
+        removed.swap(list->items);
+        list->rows.clear();
+        list->listed.clear();
+        list->itemsByPath.clear();
+        DropAllQueuedProbes();
     }
-    return kept;
+    return removed.size();  // the items go here, outside the lock: they delete their pictures
 }
 
-void ResetNextRow() { GetItemList().nextRow.store(0); }
+void ResetNextRow() { LockItemList()->nextRow.store(0); }
 
-void ResetImportCounter() {
-    ItemList& list = GetItemList();
-    std::lock_guard<std::mutex> guard(list.lock);
-    list.importCounter = 0;
-}
+void ResetImportCounter() { LockItemList()->importCounter = 0; }
 
-int ImportCounter() {
-    ItemList& list = GetItemList();
-    std::lock_guard<std::mutex> guard(list.lock);
-    return list.importCounter;
+int ImportCounter() { return LockItemList()->importCounter; }
+
+bool ClaimNextRow(MediaItemRef* item, int* rowIndex) {
+    auto list = LockItemList();
+    const int count = static_cast<int>(list->rows.size());
+    const int next = list->nextRow.load();
+    if (next >= count) return false;
+    list->nextRow.fetch_add(1);
+    MediaItem* row = list->rows[next];
+    *item = row ? row->shared_from_this() : nullptr;
+    if (rowIndex) *rowIndex = next;
+    return true;
 }
 
 bool ClaimNextRow(MediaItem** item, int* rowIndex) {
-    ItemList& list = GetItemList();
-    std::lock_guard<std::mutex> guard(list.lock);
-    int count = static_cast<int>(list.rows.size());
-    int next = list.nextRow.load();
-    if (next >= count) return false;
-    list.nextRow.fetch_add(1);
-    *item = list.rows[next];
-    if (rowIndex) *rowIndex = next;
-    return true;
+    // The worker's hold on the item it converts: released by its next claim or when it ends.
+    thread_local MediaItemRef claimed;
+    claimed.reset();
+    const bool got = ClaimNextRow(&claimed, rowIndex);
+    *item = claimed.get();
+    return got;
 }

@@ -1,44 +1,65 @@
-// The program's item list and the model of lstFile's rows: the items in the order
-// they were added (owned), the rows in list order (each row's tag, non-owning), the window's
-// import counter and the next-row counter of a run, all guarded by the item list lock.
+// The program's item list and the model of lstFile's rows: the items in the order they were
+// added, the rows in list order, an index of the items' paths, the window's import counter and
+// the next-row counter of a run. All of it sits behind the item list lock (LockItemList).
 //
-// Threads: the import thread appends items; the window thread inserts and removes rows and
-// items (it mirrors lstFile here, under the lock, whenever it changes the control); the
+// The list holds a reference to each item (see MediaItem.h); removing an item drops that
+// reference and its queued probe, while a message, probe or conversion that holds the item
+// keeps it alive until it lets go. Threads: the import thread appends items; the window thread
+// inserts and removes rows and items (it mirrors lstFile here whenever it changes the control);
 // conversion workers claim rows. Nobody holds the lock across a window message.
 #pragma once
 #include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
+#include "Guarded.h"
 #include "MediaItem.h"
 
-struct ItemList {
-    std::mutex lock;                                // the item list lock
-    std::vector<std::unique_ptr<MediaItem>> items;  // owned, in the order added
-    std::vector<MediaItem*> rows;                   // lstFile's rows in order; an item without a row is not converted
-    int importCounter = 0;                          // items added since the window's last UM_IMPORT_BEGIN
-    std::atomic<int> nextRow{0};                    // next row a worker takes; reset by the window on a run's begin
+struct ItemListState {
+    std::vector<MediaItemRef> items;              // in the order added
+    std::vector<MediaItem*> rows;                 // lstFile's rows in order; each one's item is in items (or null)
+    std::unordered_set<const MediaItem*> listed;  // the items of items, for a quick "still listed?"
+    std::unordered_map<std::wstring, int> itemsByPath;  // PathKey of filePath -> how many items have it
+    int importCounter = 0;                              // items added since the window's last UM_IMPORT_BEGIN
+    std::atomic<int> nextRow{0};                        // next row a worker takes; reset by the window on a run's begin
 };
 
+Guarded<ItemListState>& ItemListStore();
+inline Guarded<ItemListState>::Access LockItemList() { return ItemListStore().Lock(); }
+
+// The list as callers written before LockItemList see it: the same lock and members, reached
+// by taking ItemList::lock by hand. New code uses LockItemList.
+struct ItemList {
+    std::mutex& lock;
+    std::vector<MediaItemRef>& items;
+    std::vector<MediaItem*>& rows;
+    std::atomic<int>& nextRow;
+};
 ItemList& GetItemList();
 
-// Import thread. Appends the item unless an item with exactly the same filePath (byte for
-// byte) is there already, counting it in importCounter; returns the appended item, or null.
-MediaItem* AppendItemUnlessPresent(std::unique_ptr<MediaItem> item);
-// Import thread (folder contents are not compared): appends and counts the item.
+// Import thread. Appends the item unless skipIfPresent and an item with the same path (compared
+// as the file system compares names) is there already; counts it in importCounter. Returns
+// the item, or null when it was skipped.
+MediaItemRef AppendItem(MediaItemRef item, bool skipIfPresent);
+// Appends and counts the item; returns it (the list keeps it).
 MediaItem* AppendItem(std::unique_ptr<MediaItem> item);
 bool HasItemWithPath(const std::string& path);
+// Whether the list still holds the item (the window asks before it builds a row).
+bool IsListed(const MediaItem* item);
+size_t ItemCount();
 
 // Window thread, the engine's side of BuildItemRow: sets srcType and appends the item's row at
-// the end of the rows. Returns the row index.
+// the end of the rows. Returns the row index, or -1 when the item is no longer listed.
 int InsertItemRow(MediaItem* item);
-// Window thread: removes the item's row and the item and destroys it. Refused (false) while
-// its media loader has not delivered UM_ITEM_PROBED.
-bool RemoveItem(MediaItem* item);
-// Window thread: removes and destroys every item whose probe is not pending; returns how many
-// stay because their loaders still run.
+// Window thread: takes the item and its row out of the list and drops its queued probe. The
+// returned reference is the list's: the item goes when the caller and every other holder let go.
+MediaItemRef RemoveItem(MediaItem* item);
+// Window thread: empties the list and the rows and drops every queued probe. Returns how many
+// items were listed.
 size_t ClearItems();
 
 // Window thread, on the run's UM_CONVERT_BEGIN (-1).
@@ -49,4 +70,7 @@ int ImportCounter();
 
 // Conversion worker: claims the next row under the lock. False when the counter is not below
 // the number of rows (the counter is then left as it is). item may be null for a row without one.
+bool ClaimNextRow(MediaItemRef* item, int* rowIndex = nullptr);
+// The same for callers that keep a plain pointer: the claimed item stays alive until this
+// thread claims again (or ends), so that it cannot go while this thread converts it.
 bool ClaimNextRow(MediaItem** item, int* rowIndex = nullptr);

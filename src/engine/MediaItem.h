@@ -1,11 +1,14 @@
 // One source file of the conversion list: what the import knows, what the probe
 // found, how its last conversion ended, and the picture files made for it.
+//
+// Items are shared: the item list, the messages that carry an item to the window, the probe
+// that reads it and the worker that converts it each hold a reference, so an item removed
+// from the list lives on until the last of them lets go, and nobody ever reaches a freed one.
 #pragma once
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 // The window's part of an item: its row's controls. The engine never touches controls; the
@@ -26,12 +29,14 @@ enum class ConvertFailure {
     kStopped,
 };
 
-struct MediaItem {
+enum class ProbeState { kNotQueued, kQueued, kRunning, kDone };
+
+struct MediaItem : std::enable_shared_from_this<MediaItem> {
     MediaItem() = default;
     MediaItem(const MediaItem&) = delete;
     MediaItem& operator=(const MediaItem&) = delete;
-    // Deletes every picture file made for the item (thumbPath and pictureFiles) and waits
-    // for its media loader thread, which has ended by then (see StartMediaLoader).
+    // Deletes every picture file made for the item (thumbPath and pictureFiles), on whichever
+    // thread lets go of the item last.
     ~MediaItem();
 
     std::string fileName;  // file name part of the source path, extension included
@@ -41,6 +46,7 @@ struct MediaItem {
     std::string thumbPath;  // the preview picture; empty until probed
     std::string duration;   // "HH:MM:SS" from the probe
     std::string videoSize;  // "WxH" or empty
+    bool probeTimedOut = false;  // the tool did not answer in time: the file could not be read
 
     // Written by the conversion worker before each UM_CONVERT_END, read by the window while
     // it handles that message.
@@ -56,11 +62,15 @@ struct MediaItem {
 
     std::unique_ptr<MediaItemView> view;  // the row's controls, owned; set by the window
 
-    // The media loader: started once, ended once UM_ITEM_PROBED has been handled.
-    std::thread loader;
-    std::atomic<bool> probeDone{false};
+    // Where the item's probe is: queued once by the window, run by the probe pool, done once
+    // UM_ITEM_PROBED has been handled (or dropped with the row).
+    std::atomic<ProbeState> probeState{ProbeState::kNotQueued};
 };
 
-// True while the item's media loader has not delivered UM_ITEM_PROBED yet: such an item must
-// not be destroyed.
-inline bool IsProbePending(const MediaItem& item) { return item.loader.joinable() && !item.probeDone; }
+using MediaItemRef = std::shared_ptr<MediaItem>;
+
+// True while the item's probe is queued or running.
+inline bool IsProbePending(const MediaItem& item) {
+    const ProbeState state = item.probeState.load();
+    return state == ProbeState::kQueued || state == ProbeState::kRunning;
+}

@@ -1,13 +1,15 @@
 // The media loader and the report parsers; see MediaProbe.h.
 #include "MediaProbe.h"
 
+#include <objbase.h>
 #include <windows.h>
 
-#include <objbase.h>
+#include <atomic>
 
 #include "FileSystem.h"
 #include "MainWindowLink.h"
 #include "MediaItem.h"
+#include "ProbePool.h"
 #include "ProcessRunner.h"
 #include "TextCodec.h"
 #include "UniqueHandle.h"
@@ -16,6 +18,8 @@
 namespace {
 
 constexpr char kDefaultDuration[] = "00:00:10";
+
+std::atomic<DWORD> g_probeTimeLimitMs{kProbeTimeLimitMs};
 
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -56,8 +60,10 @@ std::string DrawPictureName() {
 
 }  // namespace
 
-std::string ProbeMedia(const std::string& path) {
-    return RunProcessCapture("\"" + GetFfmpegPath() + "\" -i \"" + path + "\"");
+void SetProbeTimeLimit(DWORD limitMs) { g_probeTimeLimitMs = limitMs; }
+
+std::string ProbeMedia(const std::string& path, DWORD timeLimitMs, bool* timedOut) {
+    return RunProcessCapture("\"" + GetFfmpegPath() + "\" -i \"" + path + "\"", timeLimitMs, timedOut);
 }
 
 std::string ParseDuration(const std::string& report) {
@@ -86,26 +92,34 @@ std::string ParseVideoResolution(const std::string& report) {
     return size;
 }
 
-std::string GrabThumbnail(const std::string& path) {
+std::string GrabThumbnail(const std::string& path, DWORD timeLimitMs, bool* timedOut) {
     std::string picture = DrawPictureName();
-    RunProcessWait("\"" + GetFfmpegPath() + "\" -i \"" + path + "\" -ss 0 -y -f image2 \"" + picture + "\"", SW_HIDE,
-                   INFINITE);
+    ChildWatch watch;
+    watch.timeLimitMs = timeLimitMs;
+    const ChildOutcome outcome = RunProcessWatched(
+        "\"" + GetFfmpegPath() + "\" -i \"" + path + "\" -ss 0 -y -f image2 \"" + picture + "\"", watch);
+    if (timedOut) *timedOut = outcome.end == ChildEnd::kTimedOut;
     return picture;
 }
 
 unsigned long MediaLoader(MediaItem* item) {
     if (!item) return 0;
     HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    std::string report = ProbeMedia(item->filePath);
+    const DWORD start = GetTickCount();
+    bool timedOut = false;
+    const DWORD limit = g_probeTimeLimitMs.load();
+    std::string report = ProbeMedia(item->filePath, limit, &timedOut);
     item->duration = ParseDuration(report);
     item->videoSize = ParseVideoResolution(report);
-    item->thumbPath = GrabThumbnail(item->filePath);
+    const DWORD spent = GetTickCount() - start;
+    if (!timedOut && spent < limit) item->thumbPath = GrabThumbnail(item->filePath, limit - spent, &timedOut);
+    item->probeTimedOut = timedOut;
+    // The item travels by address; this thread's reference keeps it alive through the send.
     SendToMainWindow(UM_ITEM_PROBED, 0, reinterpret_cast<LPARAM>(item));
-    item->probeDone = true;
     if (SUCCEEDED(com)) CoUninitialize();
     return 0;
 }
 
 void StartMediaLoader(MediaItem* item) {
-    if (item && !item->loader.joinable()) item->loader = std::thread(MediaLoader, item);
+    if (item) GetProbePool().Queue(item->shared_from_this());
 }

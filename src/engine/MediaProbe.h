@@ -1,13 +1,21 @@
-// The media probe: ffmpeg.exe reads each new item once on a loader thread of its
-// own, which cuts the duration and frame size out of the tool's report and has the tool
-// write a first-frame picture into a temporary file.
+// The media probe: ffmpeg.exe reads each new item once, on a worker of the probe pool, which
+// cuts the duration and frame size out of the tool's report and has the tool write a
+// first-frame picture into a temporary file.
 #pragma once
+#include <windows.h>
+
 #include <string>
 
 struct MediaItem;
 
-// Runs "<ffmpeg>" -i "<path>" and returns everything it printed.
-std::string ProbeMedia(const std::string& path);
+// A probe (report and picture together) that has not ended after this long is ended: the
+// file counts as unreadable and the worker goes on with the next one.
+constexpr DWORD kProbeTimeLimitMs = 60 * 1000;
+// The limit the probes use from now on (tests shorten it).
+void SetProbeTimeLimit(DWORD limitMs);
+
+// Runs "<ffmpeg>" -i "<path>" and returns everything it printed (until the time limit).
+std::string ProbeMedia(const std::string& path, DWORD timeLimitMs = INFINITE, bool* timedOut = nullptr);
 // Eight characters after the first "Duration: ", fewer at the end of the report, or
 // "00:00:10" when there is none.
 std::string ParseDuration(const std::string& report);
@@ -16,12 +24,14 @@ std::string ParseDuration(const std::string& report);
 std::string ParseVideoResolution(const std::string& report);
 // Draws a "PRE….tmp" name in the temporary folder, derives the ".jpg" name from it, removes
 // the empty file the system made for the draw, and has the tool write the source's first
-// frame there. Returns the picture path whether or not a picture was written.
-std::string GrabThumbnail(const std::string& path);
+// frame there (the tool is ended at the time limit). Returns the picture path whether or not a
+// picture was written.
+std::string GrabThumbnail(const std::string& path, DWORD timeLimitMs = INFINITE, bool* timedOut = nullptr);
 
-// Thread entry: probes the item, writes duration, videoSize and thumbPath, sends
-// UM_ITEM_PROBED (wParam 0, lParam the item) and waits for it to be handled. Returns 0.
+// One probe, on a probe worker that holds the item: probes it within kProbeTimeLimitMs,
+// writes duration, videoSize, thumbPath and probeTimedOut, sends UM_ITEM_PROBED (wParam 0,
+// lParam the item) and waits for it to be handled. Returns 0.
 unsigned long MediaLoader(MediaItem* item);
-// The window thread, right after the item's row is in: starts MediaLoader on the item's own
-// loader thread (item->loader), which the item joins when it is destroyed.
+// The window thread, right after the item's row is in: queues the item's probe in the
+// program's probe pool (once). The item must be held by a shared reference (the list's).
 void StartMediaLoader(MediaItem* item);

@@ -107,6 +107,9 @@ LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
         case UM_ITEM_ADDED:
             BuildItemRow(item);
             return 0;
+        case kItemsAddedMessage:
+            OnItemsAdded(reinterpret_cast<const std::vector<std::shared_ptr<MediaItem>>*>(lParam));
+            return 0;
         case UM_ITEM_PROBED:
             ShowProbeResult(item);
             return 0;
@@ -114,8 +117,8 @@ LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
             threads_.ReapFinished();
             return 0;
         case WM_TIMER:
-            if (wParam == kFreeRemovedItemsTimer) {
-                FreeProbedRemovedItems();
+            if (wParam == kProbeBumpTimer) {
+                BumpProbesOnScreen();
                 return 0;
             }
             break;

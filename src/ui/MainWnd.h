@@ -17,8 +17,8 @@ struct MediaItem;
 
 class CMainWnd : public CAppBaseMainWnd {
 public:
-    // Frees the removed items whose probes have been handled, while there are any.
-    static constexpr UINT kFreeRemovedItemsTimer = 4;
+    // While probes wait, moves the rows on screen to the front of the probe queue.
+    static constexpr UINT kProbeBumpTimer = 4;
 
     CMainWnd();
     ~CMainWnd() override;
@@ -45,7 +45,8 @@ public:
     // What tests and the benchmark look at.
     CPaintManagerUI& PaintManager() { return paintManager_; }
     int FailedInRun() const { return failedInRun_; }
-    size_t RemovedItemsWaiting() const { return removedWhileProbed_.size(); }
+    // Removed items that a running probe still holds.
+    size_t RemovedItemsWaiting() const;
     size_t RunningThreads() const { return threads_.RunningCount(); }
     CAppMenu* LastPopup() const { return popups_.empty() ? nullptr : popups_.back().get(); }
 
@@ -61,10 +62,11 @@ private:
     void OnImportBegin();
     void OnImportEnd();
     void BuildItemRow(MediaItem* item);
+    void OnItemsAdded(const std::vector<std::shared_ptr<MediaItem>>* items);
     void ShowProbeResult(MediaItem* item);
-    // A removed row's item whose probe still runs stays until its probe has been handled.
-    void KeepUntilProbed(MediaItem* item);
-    void FreeProbedRemovedItems();
+    // Removing an item drops the list's reference; a running probe's keeps it until its report.
+    void NoteRemoved(MediaItem* item);
+    void BumpProbesOnScreen();
     void ShowEmptyGuide(bool empty);
     // Forgets every row of the items (the window is going): no item refers to a control after it.
     void DetachAllRows();
@@ -101,7 +103,8 @@ private:
     bool runActive_ = false;
     bool controlsBound_ = false;
 
-    std::set<MediaItem*> removedWhileProbed_;
+    int runningImports_ = 0;  // the import controls come back when the last import ends
+    std::vector<std::weak_ptr<MediaItem>> removedWhileProbed_;
     std::vector<std::unique_ptr<CAppMenu>> popups_;
     BackgroundThreads threads_;
 };

@@ -1,6 +1,7 @@
 // The main window's file list: drops and the add-files dialog start imports, each new item
-// gets its row and its probe, probe results fill the rows, and rows are removed again. An
-// item whose probe still runs when its row goes is kept until the probe has reported.
+// gets its row and its probe, probe results fill the rows, and rows are removed again. Items
+// are shared (see MediaItem.h): a removed item whose probe still runs lives on until its
+// report has been handled, and a report or batch for an item no longer listed changes nothing.
 #include <algorithm>
 #include <mutex>
 
@@ -12,6 +13,7 @@
 #include "MainWnd.h"
 #include "MediaProbe.h"
 #include "PreviewPicture.h"
+#include "ProbePool.h"
 #include "ShellDialogs.h"
 #include "ThumbnailFit.h"
 #include "WindowMessages.h"
@@ -19,14 +21,8 @@
 namespace {
 
 constexpr int kRowHeight = 100;
-constexpr UINT kFreeRemovedItemsMs = 100;
-
-// Takes the item's row out of the rows the conversion workers claim; the item stays listed.
-void DropModelRow(MediaItem* item) {
-    ItemList& list = GetItemList();
-    std::lock_guard<std::mutex> guard(list.lock);
-    list.rows.erase(std::remove(list.rows.begin(), list.rows.end(), item), list.rows.end());
-}
+constexpr UINT kProbeBumpMs = 250;
+constexpr char kUnreadable[] = "无法读取";
 
 void SetText(CControlUI* control, const std::string& text) {
     if (control) control->SetText(text);
@@ -52,6 +48,7 @@ void CMainWnd::StartImport(std::vector<std::string> paths) {
 }
 
 void CMainWnd::OnImportBegin() {
+    ++runningImports_;
     for (CControlUI* button : {btnAddFile_, btnDel_, btnClear_}) {
         if (button) button->SetEnabled(false);
     }
@@ -60,8 +57,11 @@ void CMainWnd::OnImportBegin() {
 }
 
 void CMainWnd::OnImportEnd() {
-    for (CControlUI* button : {btnAddFile_, btnDel_, btnClear_}) {
-        if (button) button->SetEnabled(true);
+    runningImports_ = std::max(0, runningImports_ - 1);
+    if (runningImports_ == 0) {
+        for (CControlUI* button : {btnAddFile_, btnDel_, btnClear_}) {
+            if (button) button->SetEnabled(true);
+        }
     }
     const int imported = ImportCounter();
     if (imported > 0) {
@@ -72,23 +72,42 @@ void CMainWnd::OnImportEnd() {
 }
 
 void CMainWnd::BuildItemRow(MediaItem* item) {
-    if (!item || !lstFile_) return;
+    // An item cleared or removed while its message was on its way gets no row and no probe.
+    if (!item || !lstFile_ || !IsListed(item)) return;
     CListContainerElementUI* row = BuildItemRowControls(paintManager_, *item, currentPreset);
     if (!row) return;
+    const int index = InsertItemRow(item);
+    if (index < 0) {
+        item->view.reset();
+        delete row;
+        return;
+    }
     // The list is shown before its first row goes in, so that the row is laid out at once.
     if (!lstFile_->IsVisible()) ShowEmptyGuide(false);
-    const int index = InsertItemRow(item);
     lstFile_->InsertItem(row, index, kRowHeight);
     StartMediaLoader(item);
+    SetTimer(hWnd_, kProbeBumpTimer, kProbeBumpMs, nullptr);
+}
+
+void CMainWnd::OnItemsAdded(const std::vector<std::shared_ptr<MediaItem>>* items) {
+    if (!items) return;
+    for (const std::shared_ptr<MediaItem>& item : *items) BuildItemRow(item.get());
 }
 
 void CMainWnd::ShowProbeResult(MediaItem* item) {
     if (!item) return;
     ItemRowView* view = RowOf(item);
     if (!view) return;  // its row was removed; the item goes once this report has been handled
-    SetText(view->lblSrcTime, item->duration);
-    SetText(view->lblDstTime, item->duration);
-    SetText(view->lblSrcReslution, item->videoSize);
+    if (item->probeTimedOut) {
+        // The tool did not answer in time: the row says that the file could not be read.
+        SetText(view->lblSrcTime, kUnreadable);
+        SetText(view->lblDstTime, kUnreadable);
+        SetText(view->lblSrcReslution, "");
+    } else {
+        SetText(view->lblSrcTime, item->duration);
+        SetText(view->lblDstTime, item->duration);
+        SetText(view->lblSrcReslution, item->videoSize);
+    }
     const std::optional<PreviewPicture> picture = LoadPreviewPicture(item->thumbPath);
     if (!picture || !view->btnPreview) return;
     if (picture->path != item->thumbPath) {
@@ -97,8 +116,7 @@ void CMainWnd::ShowProbeResult(MediaItem* item) {
         item->thumbPath = picture->path;
     }
     view->btnPreview->SetForeImage("");
-    view->btnPreview->SetForeImage(
-        PreviewImageText(item->thumbPath, FitThumbnail(picture->size.cx, picture->size.cy)));
+    view->btnPreview->SetForeImage(PreviewImageText(item->thumbPath, FitThumbnail(picture->size.cx, picture->size.cy)));
 }
 
 void CMainWnd::ShowEmptyGuide(bool empty) {
@@ -112,12 +130,8 @@ void CMainWnd::RemoveSelectedRow() {
     if (selected < 0) return;
     if (MediaItem* item = ItemOfRow(lstFile_->GetItemAt(selected))) {
         item->view.reset();
-        if (IsProbePending(*item)) {
-            DropModelRow(item);
-            KeepUntilProbed(item);
-        } else {
-            RemoveItem(item);
-        }
+        NoteRemoved(item);
+        RemoveItem(item);  // the list's reference goes here; a running probe keeps its own
     }
     lstFile_->RemoveAt(selected);
     if (lstFile_->GetCount() == 0) ShowEmptyGuide(true);
@@ -125,48 +139,59 @@ void CMainWnd::RemoveSelectedRow() {
 
 void CMainWnd::ClearList() {
     DetachAllRows();
-    ClearItems();
     {
-        ItemList& list = GetItemList();
-        std::lock_guard<std::mutex> guard(list.lock);
-        for (auto& kept : list.items) removedWhileProbed_.insert(kept.get());
+        auto list = LockItemList();
+        for (const auto& item : list->items) {
+            if (IsProbePending(*item)) removedWhileProbed_.push_back(item);
+        }
     }
-    if (!removedWhileProbed_.empty()) SetTimer(hWnd_, kFreeRemovedItemsTimer, kFreeRemovedItemsMs, nullptr);
+    ClearItems();
     if (lstFile_) lstFile_->RemoveAll();
     ShowEmptyGuide(true);
 }
 
 void CMainWnd::DetachAllRows() {
-    ItemList& list = GetItemList();
-    std::lock_guard<std::mutex> guard(list.lock);
-    for (auto& item : list.items) item->view.reset();
-    list.rows.clear();
+    auto list = LockItemList();
+    for (auto& item : list->items) item->view.reset();
 }
 
-void CMainWnd::KeepUntilProbed(MediaItem* item) {
-    removedWhileProbed_.insert(item);
-    SetTimer(hWnd_, kFreeRemovedItemsTimer, kFreeRemovedItemsMs, nullptr);
+void CMainWnd::NoteRemoved(MediaItem* item) {
+    removedWhileProbed_.erase(std::remove_if(removedWhileProbed_.begin(), removedWhileProbed_.end(),
+                                             [](const std::weak_ptr<MediaItem>& held) { return held.expired(); }),
+                              removedWhileProbed_.end());
+    if (IsProbePending(*item)) removedWhileProbed_.push_back(item->shared_from_this());
 }
 
-void CMainWnd::FreeProbedRemovedItems() {
-    for (auto it = removedWhileProbed_.begin(); it != removedWhileProbed_.end();) {
-        if (IsProbePending(**it)) {
-            ++it;
-            continue;
-        }
-        RemoveItem(*it);
-        it = removedWhileProbed_.erase(it);
+size_t CMainWnd::RemovedItemsWaiting() const {
+    return static_cast<size_t>(std::count_if(removedWhileProbed_.begin(), removedWhileProbed_.end(),
+                                             [](const std::weak_ptr<MediaItem>& held) { return !held.expired(); }));
+}
+
+void CMainWnd::BumpProbesOnScreen() {
+    ProbePool& pool = GetProbePool();
+    if (pool.Queued() == 0 || !lstFile_ || !lstFile_->IsVisible()) {
+        KillTimer(hWnd_, kProbeBumpTimer);
+        return;
     }
-    if (removedWhileProbed_.empty()) KillTimer(hWnd_, kFreeRemovedItemsTimer);
+    const RECT& box = lstFile_->GetPos();
+    const int first = std::max(0, static_cast<int>(lstFile_->GetScrollPos().cy) / kRowHeight);
+    const int last = first + (box.bottom - box.top) / kRowHeight + 1;
+    std::vector<const MediaItem*> onScreen;
+    {
+        auto list = LockItemList();
+        for (int row = first; row <= last && row < static_cast<int>(list->rows.size()); ++row) {
+            if (list->rows[row]) onScreen.push_back(list->rows[row]);
+        }
+    }
+    pool.Bump(onScreen);
 }
 
 void CMainWnd::OnPresetChosen(const EncParamInfo* preset) {
     if (!preset) return;
     if (cmbConverTo_) cmbConverTo_->SetText(DescribePreset(*preset));
     {
-        ItemList& list = GetItemList();
-        std::lock_guard<std::mutex> guard(list.lock);
-        for (auto& item : list.items) {
+        auto list = LockItemList();
+        for (auto& item : list->items) {
             if (ItemRowView* view = RowOf(item.get())) ShowPresetOnRow(*view, *preset, true);
         }
     }

@@ -39,6 +39,9 @@ enum : UINT {
     kUpdateCheckDoneMessage = WM_APP + 2,
     // posted to the main window when one of its background threads has ended, so it is joined.
     kReapThreadsMessage = WM_APP + 3,
+    // wParam the number of items, lParam a const std::vector<MediaItemRef>* of new items in import
+    // order (the import's, held through the send): the batched form of UM_ITEM_ADDED.
+    kItemsAddedMessage = WM_APP + 4,
 };
 
 // From a conversion worker (blocking send, at most a few times a second per item, only when

@@ -54,6 +54,29 @@ void RemoveLongTree(const std::string& folder) {
     RemoveDirectoryW(base.c_str());
 }
 
+size_t CountFiles(const std::string& pattern) {
+    size_t count = 0;
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA(pattern.c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    do {
+        ++count;
+    } while (FindNextFileA(search, &entry));
+    FindClose(search);
+    return count;
+}
+
+void RemoveFiles(const std::string& pattern) {
+    const std::string folder = pattern.substr(0, pattern.rfind('\\') + 1);
+    WIN32_FIND_DATAA entry;
+    HANDLE search = FindFirstFileA(pattern.c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        DeleteFileA((folder + entry.cFileName).c_str());
+    } while (FindNextFileA(search, &entry));
+    FindClose(search);
+}
+
 bool WriteDirectives(const std::string& source, const std::string& lines) {
     return WriteTextFile(source + ".fake", lines);
 }
@@ -108,7 +131,7 @@ std::vector<std::string> EngineFixture::LogLines() const {
     return lines;
 }
 
-void EngineFixture::Import(const std::vector<std::string>& paths) { StartImport(paths).join(); }
+void EngineFixture::Import(const std::vector<std::string>& paths) { StartImport(paths).Join(); }
 
 void EngineFixture::RunConversion(int maxthread) {
     GetAppConfig()->maxthread = maxthread;

@@ -46,5 +46,8 @@ bool MakeFileOfSize(const std::string& path, unsigned long long size);
 bool MakeFolder(const std::string& path);
 // Removes a folder with everything in it, also past MAX_PATH (TempFolder cannot go there).
 void RemoveLongTree(const std::string& folder);
+// Files matching a pattern such as "C:\folder\*.dmp", and their removal.
+size_t CountFiles(const std::string& pattern);
+void RemoveFiles(const std::string& pattern);
 // The directives file of the fake tool beside a source (see tests/fakes/FakeFfmpeg.cpp).
 bool WriteDirectives(const std::string& source, const std::string& lines);

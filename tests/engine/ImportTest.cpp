@@ -1,11 +1,12 @@
 // The import thread against the sink window: duplicates, folders, sizes, names.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <set>
+#include <stdexcept>
 
+#include "CrashDump.h"
 #include "EngineFixture.h"
 #include "FileSystem.h"
 #include "Import.h"
@@ -47,7 +48,8 @@ TEST_F(ImportTest, SameFileTwiceAddsNothingTheSecondTime) {
     // Each import is bracketed by its begin and end.
     std::vector<UINT> order;
     for (const SinkRecord& record : sink_->Records()) order.push_back(record.message);
-    EXPECT_EQ((std::vector<UINT>{UM_IMPORT_BEGIN, UM_ITEM_ADDED, UM_IMPORT_END, UM_IMPORT_BEGIN, UM_IMPORT_END}), order);
+    EXPECT_EQ((std::vector<UINT>{UM_IMPORT_BEGIN, UM_ITEM_ADDED, UM_IMPORT_END, UM_IMPORT_BEGIN, UM_IMPORT_END}),
+              order);
 }
 
 TEST_F(ImportTest, FolderTwiceAddsEveryFileTwice) {
@@ -62,13 +64,13 @@ TEST_F(ImportTest, FolderTwiceAddsEveryFileTwice) {
     for (MediaItem* item : Added()) paths.insert(item->filePath);
     EXPECT_EQ(2u, paths.count(source_.File("a.mp4")));
     EXPECT_EQ(2u, paths.count(source_.File("b.avi")));
-    // Status texts count the files found by each folder call.
+    // Status texts count the files found by each folder call; they come with each batch of rows.
     std::vector<std::string> texts;
     for (const SinkRecord& record : sink_->Records(UM_SET_STATUS)) {
         EXPECT_EQ(1u, record.wParam);
         texts.push_back(record.text);
     }
-    EXPECT_EQ((std::vector<std::string>{"已找到 1 个文件", "已找到 2 个文件", "已找到 1 个文件", "已找到 2 个文件"}), texts);
+    EXPECT_EQ((std::vector<std::string>{"已找到 2 个文件", "已找到 2 个文件"}), texts);
 }
 
 TEST_F(ImportTest, NamesWithoutADotAreSkippedAndAnyTypeIsAdded) {
@@ -83,14 +85,14 @@ TEST_F(ImportTest, NamesWithoutADotAreSkippedAndAnyTypeIsAdded) {
     SetFileAttributesA(hidden.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
-TEST_F(ImportTest, APathDifferingOnlyInCaseIsANewItem) {
+// Windows names are compared ignoring case: another spelling of a listed file is that file.
+TEST_F(ImportTest, APathDifferingOnlyInCaseIsTheSameFile) {
     std::string file = MakeFile(source_.File("Clip.mp4"));
-    std::string other = source_.File("CLIP.MP4");
     Import({file});
-    Import({other});
-    ASSERT_EQ(2u, Added().size());
-    EXPECT_EQ(other, Added()[1]->filePath);
-    EXPECT_EQ("CLIP.MP4", Added()[1]->fileName);
+    Import({source_.File("CLIP.MP4"), source_.File("clip.MP4")});
+    ASSERT_EQ(1u, Added().size());
+    EXPECT_EQ(file, Added()[0]->filePath);
+    EXPECT_EQ((std::vector<int>{1, 0}), ImportCounts());
 }
 
 TEST_F(ImportTest, MissingPathsAreSkippedSilently) {
@@ -103,13 +105,14 @@ TEST_F(ImportTest, MissingPathsAreSkippedSilently) {
 
 TEST_F(ImportTest, SizesFromTheFileAndFromTheFolderSearch) {
     const std::vector<std::pair<unsigned long long, std::string>> table = {
-        {1023, "1023 byte"}, {1024, "1.00 KB"}, {1536, "1.50 KB"},
+        {1023, "1023 byte"},        {1024, "1.00 KB"},          {1536, "1.50 KB"},
         {3221225472ull, "3.00 GB"}, {5368709120ull, "5.00 GB"}, {0, "0 byte"},
     };
     std::vector<std::string> files;
-    for (size_t i = 0; i < table.size(); ++i) files.push_back(MakeFile(source_.File("f" + std::to_string(i) + ".bin"), table[i].first));
-    Import(files);                 // sizes read through the extended-length path
-    Import({source_.Path()});      // sizes from the search entries
+    for (size_t i = 0; i < table.size(); ++i)
+        files.push_back(MakeFile(source_.File("f" + std::to_string(i) + ".bin"), table[i].first));
+    Import(files);             // sizes read through the extended-length path
+    Import({source_.Path()});  // sizes from the search entries
     std::vector<MediaItem*> added = Added();
     ASSERT_EQ(2 * table.size(), added.size());
     for (size_t i = 0; i < table.size(); ++i) {
@@ -178,19 +181,67 @@ TEST_F(ImportTest, DeepNestingHasNoLimitAndRowsFollowTheItems) {
     Import({source_.Path() + "n0"});
     ASSERT_EQ(1u, Added().size());
     EXPECT_EQ("bottom.wav", Added()[0]->fileName);
-    ItemList& list = GetItemList();
-    std::lock_guard<std::mutex> guard(list.lock);
-    ASSERT_EQ(1u, list.rows.size());
-    EXPECT_EQ(Added()[0], list.rows[0]);
-    EXPECT_EQ("WAV", list.rows[0]->srcType);
+    auto list = LockItemList();
+    ASSERT_EQ(1u, list->rows.size());
+    EXPECT_EQ(Added()[0], list->rows[0]);
+    EXPECT_EQ("WAV", list->rows[0]->srcType);
 }
 
 TEST_F(ImportTest, TwoImportsAtOnceAddAFileOnce) {
     std::string file = MakeFile(source_.File("race.mp4"));
-    std::vector<std::thread> imports;
+    std::vector<ProgramThread> imports;
     for (int i = 0; i < 4; ++i) imports.push_back(StartImport({file}));
-    for (auto& import : imports) import.join();
+    for (auto& import : imports) import.Join();
     EXPECT_EQ(1u, Added().size());
+}
+
+TEST_F(ImportTest, AFolderOfThousandsReachesTheWindowInAFewBatchesInImportOrder) {
+    std::vector<std::string> files;
+    for (int i = 0; i < 3000; ++i) files.push_back(MakeFile(source_.File("f" + std::to_string(i) + ".mp4"), 1));
+    TempFolder other;
+    std::string single = MakeFile(other.File("single.mp4"));
+    Import({source_.Path(), single});
+    std::vector<MediaItem*> added = Added();
+    ASSERT_EQ(files.size() + 1, added.size());
+    EXPECT_LE(sink_->Batches(), files.size() / 100);
+    EXPECT_EQ(single, added.back()->filePath);
+    // The window got them in the order of the list, and the list is in the order found.
+    auto list = LockItemList();
+    ASSERT_EQ(added.size(), list->items.size());
+    for (size_t i = 0; i < added.size(); ++i) EXPECT_EQ(list->items[i].get(), added[i]) << i;
+}
+
+// The suite's set-up makes the tree on the Linux side, where links can be made: a.mp4, b.mp4,
+// sub\c.mp4, "loop" a link to the folder itself and "link" a link to sub.
+TEST_F(ImportTest, LinksInsideAFolderAreNotFollowed) {
+    const std::string tree = TARNWICK_LINK_TREE;
+    if (GetFileAttributesA((tree + "loop").c_str()) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "no link tree " << tree;
+    Import({tree});
+    std::multiset<std::string> paths;
+    for (MediaItem* item : Added()) paths.insert(item->filePath.substr(tree.size()));
+    const std::multiset<std::string> once{"a.mp4", "b.mp4", "sub\\c.mp4"};
+    const std::multiset<std::string> throughTheLink{"a.mp4", "b.mp4", "link\\c.mp4"};
+    EXPECT_TRUE(paths == once || paths == throughTheLink) << paths.size() << " items";
+}
+
+TEST_F(ImportTest, AnImportEndedByAnExceptionStillEndsAndLeavesADump) {
+    InstallCrashHandlers();
+    const std::string dumps = TestBinaryFolder() + "*.dmp";
+    const size_t dumpsBefore = CountFiles(dumps);
+    std::string first = MakeFile(source_.File("first.mp4"));
+    std::string second = MakeFile(source_.File("second.mp4"));
+    SetImportPathHook([&](const std::string& path) {
+        if (path == second) throw std::runtime_error("import hook");
+    });
+    Import({first, second});
+    SetImportPathHook(nullptr);
+    std::vector<UINT> order;
+    for (const SinkRecord& record : sink_->Records()) order.push_back(record.message);
+    EXPECT_EQ((std::vector<UINT>{UM_IMPORT_BEGIN, UM_ITEM_ADDED, UM_IMPORT_END}), order);
+    EXPECT_EQ(dumpsBefore + 1, CountFiles(dumps));
+    const std::vector<std::string> log = LogLines();
+    EXPECT_NE(log.end(), std::find(log.begin(), log.end(), "thread exception: import hook"));
+    RemoveFiles(dumps);
 }
 
 }  // namespace

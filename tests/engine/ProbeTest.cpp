@@ -1,11 +1,13 @@
 // The media probe: the report parsers, and the loader against the fake tool and the sink.
+#include <gtest/gtest.h>
 #include <windows.h>
 
-#include <gtest/gtest.h>
+#include <algorithm>
 
 #include "EngineFixture.h"
 #include "ItemList.h"
 #include "MediaProbe.h"
+#include "ProbePool.h"
 #include "WindowMessages.h"
 
 namespace {
@@ -34,10 +36,10 @@ TEST(ProbeParseTest, ReportTable) {
          "  Duration: 00:00:05.00, start\n    Stream #0:0: Video: h264, yuv420p, 640x360, 25 fps\n"
          "    Stream #0:1: Video: mjpeg, yuvj420p, 1920x1080, 90k tbr\n",
          "00:00:05", "640x360"},
-        {"last line without line feed", "  Duration: 00:00:05.00\n    Stream #0:0: Video: h264, yuv420p, 640x360, 25 fps",
-         "00:00:05", ""},
-        {"carriage return stays in the line",
-         "Stream #0:0: Video: h264, yuv420p, 640x360, 25 fps\r\n", "00:00:10", "640x360"},
+        {"last line without line feed",
+         "  Duration: 00:00:05.00\n    Stream #0:0: Video: h264, yuv420p, 640x360, 25 fps", "00:00:05", ""},
+        {"carriage return stays in the line", "Stream #0:0: Video: h264, yuv420p, 640x360, 25 fps\r\n", "00:00:10",
+         "640x360"},
         {"codec tag with an x",
          "Stream #0:0(und): Video: h264 (High 4:4:4 Predictive) (avc1 / 0x31637661), yuv444p, 640x360 [SAR 1:1 DAR "
          "16:9], 45 kb/s, 25 fps\r\n",
@@ -54,6 +56,17 @@ TEST(ProbeParseTest, ReportTable) {
     }
 }
 
+// Waits until the item's probe has started.
+bool PumpUntilRunning(const std::weak_ptr<MediaItem>& held) {
+    for (int i = 0; i < 1000; ++i) {
+        MediaItemRef item = held.lock();
+        if (!item) return false;
+        if (item->probeState.load() == ProbeState::kRunning) return true;
+        Sleep(10);
+    }
+    return false;
+}
+
 class ProbeTest : public EngineFixture {
 protected:
     explicit ProbeTest(Tool tool = Tool::kFake) : EngineFixture(tool, LoaderOptions()) {}
@@ -67,9 +80,7 @@ protected:
         EXPECT_TRUE(sink_->WaitForCount(UM_ITEM_PROBED, files.size(), 60000));
         return sink_->Records(UM_ITEM_PROBED);
     }
-    static std::string TmpOf(const std::string& picture) {
-        return picture.substr(0, picture.size() - 4) + ".tmp";
-    }
+    static std::string TmpOf(const std::string& picture) { return picture.substr(0, picture.size() - 4) + ".tmp"; }
     TempFolder source_;
 };
 
@@ -87,12 +98,16 @@ TEST_F(ProbeTest, ReportPictureAndCleanUp) {
     EXPECT_EQ("FAKEPICTURE", ReadWholeFile(picture));
     EXPECT_FALSE(FileExists(TmpOf(picture))) << "the empty file of the name draw is gone";
 
-    // Destroying the item deletes its picture and every other picture file made for it.
+    // Destroying the item deletes its picture and every other picture file made for it. The
+    // probe worker lets go of it just after its report; the list's reference is the last.
+    std::weak_ptr<MediaItem> held = probed[0].itemRef;
+    for (int i = 0; i < 500 && held.use_count() > 1; ++i) Sleep(10);
     MediaItem* item = probed[0].item;
     std::string bitmap = picture.substr(0, picture.size() - 4) + ".bmp";
     ASSERT_TRUE(WriteTextFile(bitmap, "BM"));
     item->pictureFiles.push_back(bitmap);
     sink_->RunOnWindowThread([&] { EXPECT_TRUE(RemoveItem(item)); });
+    EXPECT_TRUE(held.expired());
     EXPECT_FALSE(FileExists(picture));
     EXPECT_FALSE(FileExists(bitmap));
 }
@@ -158,19 +173,98 @@ TEST_F(MissingToolProbeTest, DefaultDurationNoSizeAndStillReported) {
     EXPECT_FALSE(FileExists(probed[0].thumbPath));
 }
 
-TEST_F(ProbeTest, PendingProbeKeepsTheItem) {
+TEST_F(ProbeTest, ARemovedItemLivesUntilItsRunningProbeHasReported) {
     std::string clip = source_.File("slow.mp4");
     ASSERT_TRUE(WriteTextFile(clip, "x"));
     ASSERT_TRUE(WriteDirectives(clip, "probe-sleep=1500\n"));
     Import({clip});
-    MediaItem* item = sink_->Records(UM_ITEM_ADDED)[0].item;
-    bool removed = true;
-    sink_->RunOnWindowThread([&] { removed = RemoveItem(item); });
-    EXPECT_FALSE(removed);
-    size_t kept = 0;
-    sink_->RunOnWindowThread([&] { kept = ClearItems(); });
-    EXPECT_EQ(1u, kept);
+    std::weak_ptr<MediaItem> held = sink_->Records(UM_ITEM_ADDED)[0].itemRef;
+    ASSERT_TRUE(PumpUntilRunning(held));
+    sink_->RunOnWindowThread([&] { EXPECT_NE(nullptr, RemoveItem(held.lock().get())); });
+    EXPECT_EQ(0u, ItemCount());
+    EXPECT_FALSE(held.expired()) << "the running probe holds it";
     ASSERT_TRUE(sink_->WaitForCount(UM_ITEM_PROBED, 1, 20000));
+    for (int i = 0; i < 200 && !held.expired(); ++i) Sleep(10);
+    EXPECT_TRUE(held.expired()) << "freed once its report was handled";
+}
+
+// A pool of its own with one worker, fed by hand, shows the order of the probes.
+class ProbePoolTest : public EngineFixture {
+protected:
+    ProbePoolTest() : EngineFixture(Tool::kFake) {}
+    std::vector<MediaItemRef> ImportRows(int count, const std::string& firstDirectives) {
+        std::vector<std::string> files;
+        for (int i = 0; i < count; ++i) {
+            files.push_back(source_.File("p" + std::to_string(i) + ".mp4"));
+            EXPECT_TRUE(WriteTextFile(files.back(), "x"));
+        }
+        EXPECT_TRUE(WriteDirectives(files[0], firstDirectives));
+        Import(files);
+        std::vector<MediaItemRef> rows;
+        auto list = LockItemList();
+        for (MediaItem* row : list->rows) rows.push_back(row->shared_from_this());
+        return rows;
+    }
+    std::vector<std::string> ProbedNames() {
+        std::vector<std::string> names;
+        for (const SinkRecord& record : sink_->Records(UM_ITEM_PROBED)) names.push_back(record.item->fileName);
+        return names;
+    }
+    TempFolder source_;
+};
+
+TEST_F(ProbePoolTest, ProbesRunInListOrderAndARemovedRowsQueuedProbeNeverRuns) {
+    std::vector<MediaItemRef> rows = ImportRows(6, "probe-sleep=800\n");
+    ProbePool pool(1, [](const MediaItemRef& item) { MediaLoader(item.get()); });
+    for (const MediaItemRef& row : rows) pool.Queue(row);
+    std::weak_ptr<MediaItem> removed = rows[3];
+    sink_->RunOnWindowThread([&] { RemoveItem(rows[3].get()); });
+    rows.clear();
+    EXPECT_TRUE(removed.expired()) << "dropped from the queue and freed at once";
+    ASSERT_TRUE(sink_->WaitForCount(UM_ITEM_PROBED, 5, 30000));
+    Sleep(300);
+    EXPECT_EQ((std::vector<std::string>{"p0.mp4", "p1.mp4", "p2.mp4", "p4.mp4", "p5.mp4"}), ProbedNames());
+    EXPECT_EQ(1, pool.PeakRunning());
+}
+
+TEST_F(ProbePoolTest, RowsOnScreenAreBumpedAheadKeepingTheirOrder) {
+    std::vector<MediaItemRef> rows = ImportRows(6, "probe-sleep=800\n");
+    ProbePool pool(1, [](const MediaItemRef& item) { MediaLoader(item.get()); });
+    for (const MediaItemRef& row : rows) pool.Queue(row);
+    pool.Bump({rows[5].get(), rows[4].get(), rows[0].get()});
+    ASSERT_TRUE(sink_->WaitForCount(UM_ITEM_PROBED, 6, 30000));
+    EXPECT_EQ((std::vector<std::string>{"p0.mp4", "p4.mp4", "p5.mp4", "p1.mp4", "p2.mp4", "p3.mp4"}), ProbedNames());
+}
+
+TEST_F(ProbePoolTest, ManyItemsRunOnNoMoreWorkersThanThePoolHas) {
+    std::vector<MediaItemRef> rows = ImportRows(40, "");
+    ProbePool pool(3, [](const MediaItemRef& item) { MediaLoader(item.get()); });
+    for (const MediaItemRef& row : rows) pool.Queue(row);
+    ASSERT_TRUE(sink_->WaitForCount(UM_ITEM_PROBED, rows.size(), 60000));
+    EXPECT_EQ(3, pool.Workers());
+    EXPECT_LE(pool.PeakRunning(), 3);
+    EXPECT_GE(pool.PeakRunning(), 2);
+    // Done once each report has been handled, which the last one may just be.
+    auto allDone = [&] {
+        return std::all_of(rows.begin(), rows.end(),
+                           [](const MediaItemRef& row) { return row->probeState.load() == ProbeState::kDone; });
+    };
+    for (int i = 0; i < 500 && !allDone(); ++i) Sleep(10);
+    EXPECT_TRUE(allDone());
+}
+
+TEST_F(ProbePoolTest, AProbeThatRunsTooLongIsEndedAndCountsAsUnreadable) {
+    std::vector<MediaItemRef> rows = ImportRows(2, "probe-sleep=30000\n");
+    SetProbeTimeLimit(1500);
+    ProbePool pool(2, [](const MediaItemRef& item) { MediaLoader(item.get()); });
+    for (const MediaItemRef& row : rows) pool.Queue(row);
+    const bool probed = sink_->WaitForCount(UM_ITEM_PROBED, 2, 20000);
+    SetProbeTimeLimit(kProbeTimeLimitMs);
+    ASSERT_TRUE(probed);
+    EXPECT_TRUE(rows[0]->probeTimedOut);
+    EXPECT_EQ("00:00:10", rows[0]->duration);
+    EXPECT_FALSE(rows[1]->probeTimedOut);
+    EXPECT_EQ("00:01:05", rows[1]->duration);
 }
 
 }  // namespace

@@ -46,8 +46,8 @@ SinkWindow::~SinkWindow() {
 
 void SinkWindow::ThreadMain() {
     RegisterClassOnce(&SinkWindow::Procedure);
-    HWND window = CreateWindowExA(0, kClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleA(nullptr),
-                                  this);
+    HWND window =
+        CreateWindowExA(0, kClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleA(nullptr), this);
     {
         std::lock_guard<std::mutex> guard(readyLock_);
         window_ = window;
@@ -74,7 +74,8 @@ LRESULT CALLBACK SinkWindow::Procedure(HWND window, UINT message, WPARAM wParam,
         PostQuitMessage(0);
         return 0;
     }
-    if (sink && (IsUmMessage(message) || message == TypeSelectMessage() || message == kRunWork)) {
+    if (sink && (IsUmMessage(message) || message == kItemsAddedMessage || message == TypeSelectMessage() ||
+                 message == kRunWork)) {
         return sink->Handle(message, wParam, lParam);
     }
     return DefWindowProcA(window, message, wParam, lParam);
@@ -83,6 +84,19 @@ LRESULT CALLBACK SinkWindow::Procedure(HWND window, UINT message, WPARAM wParam,
 LRESULT SinkWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == kRunWork) {
         (*reinterpret_cast<const std::function<void()>*>(wParam))();
+        return 0;
+    }
+    if (message == kItemsAddedMessage) {
+        // Recorded item by item, as UM_ITEM_ADDED would have brought them.
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            ++batches_;
+        }
+        if (lParam) {
+            for (const MediaItemRef& item : *reinterpret_cast<const std::vector<MediaItemRef>*>(lParam)) {
+                Handle(UM_ITEM_ADDED, 0, reinterpret_cast<LPARAM>(item.get()));
+            }
+        }
         return 0;
     }
     // First what the main window does, then the record, so that the record shows its result.
@@ -103,8 +117,9 @@ LRESULT SinkWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
         case UM_ITEM_ADDED:
             record.item = item;
-            if (item && options_.insertRows) InsertItemRow(item);
-            if (item && options_.startLoaders) StartMediaLoader(item);
+            if (item && options_.insertRows && InsertItemRow(item) >= 0 && options_.startLoaders) {
+                StartMediaLoader(item);
+            }
             break;
         case UM_CONVERT_BEGIN:
         case UM_CONVERT_END:
@@ -133,6 +148,7 @@ LRESULT SinkWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             break;
     }
     if (record.item) {
+        record.itemRef = record.item->weak_from_this();
         record.duration = record.item->duration;
         record.videoSize = record.item->videoSize;
         record.thumbPath = record.item->thumbPath;
@@ -175,10 +191,16 @@ size_t SinkWindow::Total() const {
     return total_;
 }
 
+size_t SinkWindow::Batches() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return batches_;
+}
+
 void SinkWindow::Clear() {
     std::lock_guard<std::mutex> guard(lock_);
     records_.clear();
     total_ = 0;
+    batches_ = 0;
     std::fill(counts_.begin(), counts_.end(), 0);
 }
 
@@ -205,19 +227,16 @@ void ResetItemList(SinkWindow& sink) {
     for (int i = 0; i < 600; ++i) {
         bool pending = false;
         {
-            ItemList& list = GetItemList();
-            std::lock_guard<std::mutex> guard(list.lock);
-            for (const auto& item : list.items) pending = pending || IsProbePending(*item);
+            auto list = LockItemList();
+            for (const auto& item : list->items) pending = pending || IsProbePending(*item);
         }
         if (!pending) break;
         Sleep(100);
     }
     sink.RunOnWindowThread([] {
         ClearItems();
-        ItemList& list = GetItemList();
-        std::lock_guard<std::mutex> guard(list.lock);
-        list.rows.clear();
-        list.importCounter = 0;
-        list.nextRow = 0;
+        auto list = LockItemList();
+        list->importCounter = 0;
+        list->nextRow = 0;
     });
 }

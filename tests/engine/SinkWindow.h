@@ -3,8 +3,9 @@
 // and "typeselect" the engine sends (with copies of the texts and item fields that are only
 // valid during the handling), and answers the way the main window does:
 //   UM_IMPORT_BEGIN        resets the import counter (under the item list lock)
-//   UM_ITEM_ADDED          inserts the item's row (InsertItemRow) and, when asked, starts
-//                          its media loader, as BuildItemRow does
+//   UM_ITEM_ADDED          inserts the item's row (InsertItemRow) and, when asked, queues
+//                          its probe, as BuildItemRow does; a batch of new items
+//                          (kItemsAddedMessage) is recorded as one UM_ITEM_ADDED per item
 //   UM_CONVERT_BEGIN (-1)  resets the next-row counter
 //   "typeselect"           copies the record into currentPreset
 // A hook runs on the window thread after each record, for tests that act in the middle of a
@@ -14,6 +15,7 @@
 
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -26,15 +28,16 @@ struct SinkRecord {
     UINT message = 0;
     WPARAM wParam = 0;
     LPARAM lParam = 0;
-    double milliseconds = 0;  // since the sink was made
-    std::string text;         // UM_SET_STATUS: the status text
-    MediaItem* item = nullptr;  // item messages: the item
+    double milliseconds = 0;           // since the sink was made
+    std::string text;                  // UM_SET_STATUS: the status text
+    MediaItem* item = nullptr;         // item messages: the item
+    std::weak_ptr<MediaItem> itemRef;  // the same, to ask whether it still lives
     // Copies of the item's fields at the time of the message.
     std::string duration, videoSize, thumbPath, outputPath, failureText;
     ConvertOutcome outcome = ConvertOutcome::kNone;
     ConvertFailure failure = ConvertFailure::kNone;
-    int importCounter = -1;  // UM_IMPORT_END: the window's import counter
-    EncParamInfo preset;     // typeselect: the record
+    int importCounter = -1;       // UM_IMPORT_END: the window's import counter
+    EncParamInfo preset;          // typeselect: the record
     std::string typeSelectTitle;  // typeselect: the text wParam points at
 
     bool IsRun() const { return static_cast<LONG_PTR>(wParam) == -1; }
@@ -58,6 +61,8 @@ public:
     std::vector<SinkRecord> Records(UINT message) const;
     size_t Count(UINT message) const;
     size_t Total() const;
+    // How many batches of new items arrived.
+    size_t Batches() const;
     void Clear();
     // Waits until the predicate on the records holds; false at the time-out.
     bool WaitFor(const std::function<bool(const std::vector<SinkRecord>&)>& done, DWORD timeoutMs);
@@ -79,8 +84,9 @@ private:
     std::condition_variable changed_;
     std::vector<SinkRecord> records_;
     size_t total_ = 0;
+    size_t batches_ = 0;
     std::vector<size_t> counts_ = std::vector<size_t>(64, 0);  // by message - WM_USER
-    std::function<void(const SinkRecord&)> hook_;  // window thread only
+    std::function<void(const SinkRecord&)> hook_;              // window thread only
     std::mutex readyLock_;
     std::condition_variable ready_;
     bool started_ = false;

@@ -2,10 +2,23 @@
 // and a fitted preview; duplicates are refused; folders are searched; a picture the toolkit
 // cannot read is shown from its bitmap copy; rows removed while their probe runs are freed
 // only once the probe has reported.
+
+// The snapshot header needs the types of windows.h before it.
+// clang-format off
+#include <windows.h>
+#include <tlhelp32.h>
+// clang-format on
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
 #include "ItemList.h"
 #include "ItemRow.h"
 #include "MainWindowFixture.h"
 #include "PreviewPicture.h"
+#include "ProbePool.h"
 
 namespace {
 
@@ -112,27 +125,197 @@ TEST_F(MainWindowSlowProbe, RowsRemovedWhileTheirProbeRunsFreeTheItemOnlyAfterIt
     Drop({output_.File("a.mp4"), output_.File("b.mp4"), output_.File("c.mp4")});
     ASSERT_TRUE(PumpUntil([&] { return list->GetCount() == 3; }));
 
+    std::vector<std::weak_ptr<MediaItem>> items;
+    for (int row = 0; row < 3; ++row) items.push_back(ItemOfRow(list->GetItemAt(row))->weak_from_this());
+    // The pool has at least two workers: the first two probes run.
+    ASSERT_TRUE(PumpUntil([&] { return items[1].lock()->probeState.load() == ProbeState::kRunning; }));
+
     list->SelectItem(1);
     Click("btnDel");
     EXPECT_EQ(2, list->GetCount());
     EXPECT_EQ("a.mp4", RowControl(list, 0, "lblName")->GetText());
     EXPECT_EQ("c.mp4", RowControl(list, 1, "lblName")->GetText());
     EXPECT_EQ(1u, window_->RemovedItemsWaiting());
+    EXPECT_FALSE(items[1].expired()) << "its probe still holds it";
     {
-        ItemList& items = GetItemList();
-        std::lock_guard<std::mutex> guard(items.lock);
-        EXPECT_EQ(3u, items.items.size());  // the removed one waits for its probe
-        EXPECT_EQ(2u, items.rows.size());   // but no conversion will take it
+        auto listed = LockItemList();
+        EXPECT_EQ(2u, listed->items.size());  // the removed one is no longer listed
+        EXPECT_EQ(2u, listed->rows.size());   // and no conversion will take it
     }
+    const bool thirdQueued = items[2].lock()->probeState.load() == ProbeState::kQueued;
     Click("btnClear");
-    EXPECT_EQ(3u, window_->RemovedItemsWaiting());
+    EXPECT_EQ(thirdQueued ? 2u : 3u, window_->RemovedItemsWaiting());
+    if (thirdQueued) EXPECT_TRUE(items[2].expired()) << "a queued probe is dropped with its row";
     EXPECT_TRUE(Find("centerGuide")->IsVisible());
 
     ASSERT_TRUE(PumpUntil([&] { return window_->RemovedItemsWaiting() == 0; }));
-    ItemList& items = GetItemList();
-    std::lock_guard<std::mutex> guard(items.lock);
-    EXPECT_TRUE(items.items.empty());
-    EXPECT_TRUE(items.rows.empty());
+    for (const auto& item : items) EXPECT_TRUE(item.expired()) << "freed once its report was handled";
+    auto listed = LockItemList();
+    EXPECT_TRUE(listed->items.empty());
+    EXPECT_TRUE(listed->rows.empty());
+}
+
+// Creates count empty files "f0000.mp4"... in folder.
+void MakeEmptyFiles(const std::string& folder, int count) {
+    CreateDirectoryA(folder.c_str(), nullptr);
+    for (int i = 0; i < count; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "\\f%04d.mp4", i);
+        HANDLE file = CreateFileA((folder + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        CloseHandle(file);
+    }
+}
+
+// Items the list holds against the rows the window shows, once imports and probes are over.
+void ExpectItemsMatchRows(CListUI* list) {
+    auto items = LockItemList();
+    EXPECT_EQ(static_cast<size_t>(list->GetCount()), items->items.size());
+    EXPECT_EQ(static_cast<size_t>(list->GetCount()), items->rows.size());
+    for (int row = 0; row < list->GetCount(); ++row) {
+        EXPECT_EQ(items->rows[row], ItemOfRow(list->GetItemAt(row))) << row;
+    }
+}
+
+// Entries of a system snapshot (threads or processes) that match.
+template <typename Entry, typename Match>
+int CountInSnapshot(DWORD kind, BOOL(WINAPI* first)(HANDLE, Entry*), BOOL(WINAPI* next)(HANDLE, Entry*), Match match) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(kind, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return 0;
+    int count = 0;
+    Entry entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = first(snapshot, &entry); more; more = next(snapshot, &entry)) count += match(entry) ? 1 : 0;
+    CloseHandle(snapshot);
+    return count;
+}
+
+// Threads of this process, and the converter processes it started, as the system counts them.
+int OwnThreadCount() {
+    return CountInSnapshot<THREADENTRY32>(TH32CS_SNAPTHREAD, Thread32First, Thread32Next, [](const THREADENTRY32& e) {
+        return e.th32OwnerProcessID == GetCurrentProcessId();
+    });
+}
+
+int OwnConverterCount() {
+    return CountInSnapshot<PROCESSENTRY32>(
+        TH32CS_SNAPPROCESS, Process32First, Process32Next, [](const PROCESSENTRY32& e) {
+            return e.th32ParentProcessID == GetCurrentProcessId() && _stricmp(e.szExeFile, "ffmpeg.exe") == 0;
+        });
+}
+
+class MainWindowOverlappingImports : public MainWindowFixture {
+protected:
+    MainWindowOverlappingImports() : MainWindowFixture(ToolKind::kFake) {}
+
+    // Drops a large folder and, while it is imported, a single file; calls act on the window
+    // again and again until both imports have ended.
+    void DropTwoAndRepeat(const std::function<void()>& act) {
+        MakeEmptyFiles(output_.File("big"), 800);
+        ASSERT_TRUE(WriteTextFile(output_.File("single.mp4"), "media"));
+        OpenWindow();
+        Drop({output_.File("big")});
+        ASSERT_TRUE(PumpUntil([&] { return window_->RunningThreads() > 0; }));
+        Drop({output_.File("single.mp4")});
+        int acts = 0;
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                act();
+                ++acts;
+                // While one import still runs, the other's end leaves the import controls off.
+                if (window_->RunningThreads() == 1) EXPECT_FALSE(Find("btnClear")->IsEnabled());
+                return window_->RunningThreads() == 0;
+            },
+            120000));
+        EXPECT_TRUE(Find("btnClear")->IsEnabled());
+        EXPECT_GT(acts, 1);
+        ASSERT_TRUE(PumpUntil([&] { return window_->RemovedItemsWaiting() == 0; }));
+    }
+};
+
+TEST_F(MainWindowOverlappingImports, ClearingWhileTwoImportsRunTouchesNoFreedItem) {
+    DropTwoAndRepeat([&] { window_->ClearList(); });
+    ExpectItemsMatchRows(FileList());
+    window_->ClearList();
+    ExpectItemsMatchRows(FileList());
+}
+
+TEST_F(MainWindowOverlappingImports, ClearingWhileProbesReportTouchesNoFreedItem) {
+    MakeEmptyFiles(output_.File("big"), 300);
+    OpenWindow();
+    // Rows arrive and their probes report while the list is cleared again and again.
+    for (int round = 0; round < 3; ++round) {
+        Drop({output_.File("big")});
+        ASSERT_TRUE(PumpUntil([&] { return window_->RunningThreads() > 0; }));
+        int clears = 0;
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                if (FileList()->GetCount() > 20 * (clears % 4)) {
+                    window_->ClearList();
+                    ++clears;
+                }
+                return window_->RunningThreads() == 0;
+            },
+            120000));
+        EXPECT_GT(clears, 0);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return window_->RemovedItemsWaiting() == 0 && GetProbePool().Queued() == 0; }));
+    ExpectItemsMatchRows(FileList());
+}
+
+TEST_F(MainWindowOverlappingImports, ABigDropIsProbedOnABoundedPoolWhileTheWindowAnswers) {
+    const int kFiles = 400;
+    MakeEmptyFiles(output_.File("many"), kFiles);
+    OpenWindow();
+    const int threadsBefore = OwnThreadCount();
+    // A watcher on a thread of its own: the window answers a message throughout.
+    std::atomic<bool> done{false};
+    std::atomic<int> unanswered{0};
+    HWND window = window_->GetHWND();
+    std::thread watcher([&] {
+        while (!done) {
+            DWORD_PTR result = 0;
+            if (!SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &result)) ++unanswered;
+            Sleep(50);
+        }
+    });
+    Drop({output_.File("many")});
+    int peakThreads = 0, peakConverters = 0;
+    DWORD sampled = 0;
+    const bool allProbed = PumpUntil(
+        [&] {
+            if (GetTickCount() - sampled >= 200) {
+                sampled = GetTickCount();
+                peakThreads = std::max(peakThreads, OwnThreadCount());
+                peakConverters = std::max(peakConverters, OwnConverterCount());
+            }
+            if (FileList()->GetCount() < kFiles) return false;
+            auto list = LockItemList();
+            return std::all_of(list->items.begin(), list->items.end(),
+                               [](const MediaItemRef& item) { return item->probeState.load() == ProbeState::kDone; });
+        },
+        1200000);
+    done = true;
+    watcher.join();
+    ASSERT_TRUE(allProbed);
+    EXPECT_EQ(kFiles, FileList()->GetCount());
+    EXPECT_EQ(0, unanswered.load());
+    const int workers = GetProbePool().Workers();
+    EXPECT_GE(peakConverters, 1);
+    EXPECT_LE(peakConverters, workers);
+    // The pool, the import, the watcher and what the process runner and Wine keep: nothing per file.
+    EXPECT_LE(peakThreads, threadsBefore + 2 * workers + 8) << "threads before " << threadsBefore;
+}
+
+TEST_F(MainWindowOverlappingImports, RemovingRowsWhileTwoImportsRunTouchesNoFreedItem) {
+    DropTwoAndRepeat([&] {
+        CListUI* list = FileList();
+        for (int i = 0; i < 3 && list->GetCount() > 0; ++i) {
+            list->SelectItem(list->GetCount() / 2);
+            window_->RemoveSelectedRow();
+        }
+    });
+    ExpectItemsMatchRows(FileList());
 }
 
 }  // namespace
