@@ -14,7 +14,7 @@ packages=(
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64
     libz-mingw-w64-dev cmake make dpkg-dev
     wine wine64 xvfb xauth x11-utils fonts-wqy-microhei fonts-dejavu-core fonts-dejavu-extra imagemagick
-    python3 zip unzip npm locales
+    python3 zip unzip npm locales openbox xdotool
 )
 
 missing=()

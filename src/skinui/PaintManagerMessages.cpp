@@ -14,6 +14,10 @@ namespace {
 POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
 constexpr int kToolTipWidth = 400;
+// While a tip is shown it is checked this often: a control hidden, disabled or covered
+// without a mouse message (a drop, a run starting, a window opening) takes its tip along.
+constexpr UINT_PTR kToolTipWatchTimer = 0x0FFF;
+constexpr UINT kToolTipWatchMs = 100;
 
 }  // namespace
 
@@ -27,8 +31,8 @@ void CPaintManagerUI::SendEvent(CControlUI* control, int type, POINT pt, WPARAM 
     event.wParam = wParam;
     event.lParam = lParam;
     if (type == UIEVENT_KEYDOWN || type == UIEVENT_CHAR) event.chKey = static_cast<TCHAR>(wParam);
-    event.wKeyState = static_cast<WORD>((GetKeyState(VK_CONTROL) < 0 ? MK_CONTROL : 0) |
-                                        (GetKeyState(VK_SHIFT) < 0 ? MK_SHIFT : 0));
+    event.wKeyState =
+        static_cast<WORD>((GetKeyState(VK_CONTROL) < 0 ? MK_CONTROL : 0) | (GetKeyState(VK_SHIFT) < 0 ? MK_SHIFT : 0));
     control->Event(event);
 }
 
@@ -42,8 +46,22 @@ void CPaintManagerUI::UpdateHot(POINT pt) {
     if (now && hot_ == now) SendEvent(now, UIEVENT_MOUSEENTER, pt);
 }
 
+bool CPaintManagerUI::ToolTipStillWanted(CControlUI* control) const {
+    if (!hWnd_ || !control || !IsWindowVisible(hWnd_) || !IsWindowEnabled(hWnd_)) return false;
+    for (CControlUI* c = control; c; c = c->GetParent()) {
+        if (!c->IsVisible() || !c->IsEnabled()) return false;
+    }
+    // Another window of this program under the pointer (a popup opened there) covers the
+    // control; leaving for other programs' windows is reported by WM_MOUSELEAVE.
+    POINT cursor;
+    if (!GetCursorPos(&cursor)) return true;
+    HWND under = WindowFromPoint(cursor);
+    if (!under || under == hWnd_ || under == tooltip_ || IsChild(hWnd_, under)) return true;
+    return GetWindowThreadProcessId(under, nullptr) != GetCurrentThreadId();
+}
+
 void CPaintManagerUI::ShowToolTip(CControlUI* control) {
-    if (!hWnd_ || !control || control->GetToolTip().empty()) return;
+    if (!hWnd_ || !control || control->GetToolTip().empty() || !ToolTipStillWanted(control)) return;
     if (!tooltip_) {
         INITCOMMONCONTROLSEX init = {sizeof(init), ICC_WIN95_CLASSES};
         InitCommonControlsEx(&init);
@@ -67,12 +85,16 @@ void CPaintManagerUI::ShowToolTip(CControlUI* control) {
     GetCursorPos(&at);
     SendMessageW(tooltip_, TTM_TRACKPOSITION, 0, MAKELPARAM(at.x, at.y + GetSystemMetrics(SM_CYCURSOR) / 2 + 4));
     SendMessageW(tooltip_, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&toolInfo_));
+    toolTipControl_ = control;
+    ::SetTimer(hWnd_, kToolTipWatchTimer, kToolTipWatchMs, nullptr);
 }
 
 void CPaintManagerUI::HideToolTip() {
     if (tooltip_ && !shownToolTip_.empty()) {
         SendMessageW(tooltip_, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&toolInfo_));
     }
+    if (toolTipControl_ && hWnd_) ::KillTimer(hWnd_, kToolTipWatchTimer);
+    toolTipControl_ = nullptr;
     shownToolTip_.clear();
 }
 
@@ -101,7 +123,12 @@ bool CPaintManagerUI::TranslateMessage(const MSG* msg) {
     if (!msg || !msg->hwnd) return false;
     bool keyboard = msg->message >= WM_KEYFIRST && msg->message <= WM_KEYLAST;
     // Keys typed into a child window (a native edit box) reach the skinned window above it.
-    for (HWND window = msg->hwnd; window; window = keyboard ? GetParent(window) : nullptr) {
+    // Only a child climbs: GetParent of a popup is its owner, and a key meant for the popup
+    // (Escape) must not reach the window that opened it.
+    auto containerOf = [](HWND window) -> HWND {
+        return (GetWindowLongPtr(window, GWL_STYLE) & WS_CHILD) ? GetParent(window) : nullptr;
+    };
+    for (HWND window = msg->hwnd; window; window = keyboard ? containerOf(window) : nullptr) {
         for (CPaintManagerUI* manager : skinui::AllManagers()) {
             LRESULT result = 0;
             if (manager->hWnd_ == window &&
@@ -151,6 +178,10 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
             return false;
         }
         case WM_TIMER:
+            if (wParam == kToolTipWatchTimer) {
+                if (!ToolTipStillWanted(toolTipControl_)) HideToolTip();
+                return true;
+            }
             for (const TimerInfo& timer : timers_) {
                 if (timer.windowTimer == wParam) {
                     SendEvent(timer.control, UIEVENT_TIMER, lastMouse_, timer.id, lParam);
@@ -266,6 +297,14 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
         case WM_CHAR:
             if (!focus_) return false;
             SendEvent(focus_, uMsg == WM_KEYDOWN ? UIEVENT_KEYDOWN : UIEVENT_CHAR, lastMouse_, wParam, lParam);
+            return false;
+        case WM_ACTIVATE:
+            // Another window (a popup of ours) takes over: no tip of this one stays above it.
+            if (LOWORD(wParam) == WA_INACTIVE) HideToolTip();
+            return false;
+        case WM_KILLFOCUS:
+        case WM_ENABLE:
+            HideToolTip();
             return false;
         case WM_CLOSE:
             HideToolTip();

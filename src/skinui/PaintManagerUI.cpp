@@ -264,6 +264,7 @@ void CPaintManagerUI::UnregisterName(CControlUI* control) {
 }
 
 void CPaintManagerUI::ReapObjects(CControlUI* control) {
+    if (toolTipControl_ == control) HideToolTip();
     if (focus_ == control) focus_ = nullptr;
     if (hot_ == control) hot_ = nullptr;
     if (pushed_ == control) {
@@ -407,9 +408,7 @@ CControlUI* CALLBACK MatchClass(CControlUI* control, LPVOID data) {
 
 }  // namespace
 
-CControlUI* CPaintManagerUI::FindControl(POINT pt) const {
-    return FindSubControlByPoint(root_, pt);
-}
+CControlUI* CPaintManagerUI::FindControl(POINT pt) const { return FindSubControlByPoint(root_, pt); }
 
 CControlUI* CPaintManagerUI::FindControl(const std::string& name) const {
     auto found = names_.find(name);

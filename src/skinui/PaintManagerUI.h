@@ -4,6 +4,7 @@
 // focus, capture and tooltip. A manager without a window serves the offscreen renderer.
 #pragma once
 #include <windows.h>
+
 #include <commctrl.h>
 
 #include <deque>
@@ -193,6 +194,9 @@ private:
     void UpdateHot(POINT pt);
     void ShowToolTip(CControlUI* control);
     void HideToolTip();
+    // Whether the control's tip still belongs on screen: the control is shown and enabled and
+    // no other window of this program lies under the pointer.
+    bool ToolTipStillWanted(CControlUI* control) const;
     void PaintWindow();
     void ResetBackBuffer(int width, int height);
 
@@ -240,6 +244,7 @@ private:
     std::vector<IMessageFilterUI*> filters_;
 
     HWND tooltip_ = nullptr;
+    CControlUI* toolTipControl_ = nullptr;  // whose tip is shown; not owned
     std::string shownToolTip_;
     std::wstring shownToolTipWide_;
     TOOLINFOW toolInfo_ = {};

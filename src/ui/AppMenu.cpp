@@ -49,10 +49,12 @@ void CAppMenu::Popup(CControlUI* anchor, int x, int y, int menuInitValue) {
         CloseShadow();
         return;
     }
+    if (shadow_) shadow_->SetPopup(hWnd_);
     HWND top = hWnd_;
     while (HWND above = GetParent(top)) top = above;
     ::ShowWindow(hWnd_, SW_SHOW);
     SetForegroundWindow(hWnd_);
+    if (shadow_) shadow_->StayBelowPopup();
     // The main window's frame keeps looking active while its popup has the focus.
     ::SendMessage(top, WM_NCACTIVATE, TRUE, 0);
 }
@@ -76,8 +78,8 @@ void CAppMenu::PlaceMenu() {
     GetWindowRect(hWnd_, &window);
     MONITORINFO monitor = {sizeof monitor};
     GetMonitorInfo(MonitorFromWindow(hWnd_, MONITOR_DEFAULTTOPRIMARY), &monitor);
-    const RECT r = PlacePopup(POINT{x_, y_}, SIZE{window.right - window.left, window.bottom - window.top},
-                              monitor.rcWork);
+    const RECT r =
+        PlacePopup(POINT{x_, y_}, SIZE{window.right - window.left, window.bottom - window.top}, monitor.rcWork);
     SetWindowPos(hWnd_, nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -131,11 +133,15 @@ LRESULT CAppMenu::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
                 }
             }
             break;
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) != WA_INACTIVE && shadow_) shadow_->StayBelowPopup();
+            break;
         case WM_KILLFOCUS:
             if (OnKillFocus(reinterpret_cast<HWND>(wParam))) return 0;
             break;
         case WM_CLOSE:
             CloseShadow();
+            DestroyWithoutHiding(hWnd_);
             break;
         case WM_KEYDOWN:
             if (wParam == VK_ESCAPE) Close();

@@ -6,6 +6,13 @@
 
 #include "GdiObjects.h"
 
+void DestroyWithoutHiding(HWND window) {
+    static const bool wine = GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+    if (wine && IsWindow(window)) {
+        SetWindowLongPtr(window, GWL_STYLE, GetWindowLongPtr(window, GWL_STYLE) & ~WS_VISIBLE);
+    }
+}
+
 LRESULT CShadowWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     switch (uMsg) {
         case WM_CREATE:
@@ -16,6 +23,7 @@ LRESULT CShadowWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_CLOSE:
             KillTimer(hWnd_, kRedrawTimer);
+            DestroyWithoutHiding(hWnd_);
             break;
         case WM_TIMER:
             if (LOWORD(wParam) == kRedrawTimer && redrawNeeded_ && !IsIconic(hWnd_)) RedrawShadow();
@@ -57,7 +65,20 @@ void CShadowWnd::RedrawShadow() {
             POINT source = {0, 0};
             BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
             UpdateLayeredWindow(hWnd_, windowDC, &destination, &size, memoryDC.Get(), &source, 0, &blend, ULW_ALPHA);
+            ++redrawCount_;
         }
     }
     ReleaseDC(hWnd_, windowDC);
+    StayBelowPopup();
+}
+
+void CShadowWnd::StayBelowPopup() {
+    if (!hWnd_ || !IsWindow(popup_)) return;
+    constexpr UINT kOrderOnly = SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE | SWP_NOOWNERZORDER;
+    SetWindowPos(hWnd_, popup_, 0, 0, 0, 0, kOrderOnly);
+    // Wine maps a layered window anew on top of its siblings after its first painting, and
+    // passes an order change to the X server only for a window that becomes the topmost one;
+    // a shadow placed "below the popup" is not moved there. Raising the popup, which already
+    // is the topmost in the Windows order, puts it back above its shadow on the screen too.
+    SetWindowPos(popup_, HWND_TOP, 0, 0, 0, 0, kOrderOnly);
 }

@@ -4,6 +4,12 @@
 #pragma once
 #include "UIlib.h"
 
+// Lets a popup window that is about to be destroyed go without the hiding step. Wine hides a
+// window that a window manager handles only once the manager confirms it, waiting up to two
+// seconds for that; without a window manager every popup close would freeze the program that
+// long. A window no longer flagged visible is destroyed without that step. Only under Wine.
+void DestroyWithoutHiding(HWND window);
+
 class CShadowWnd : public CWindowWnd {
 public:
     CShadowWnd() = default;
@@ -12,7 +18,13 @@ public:
     static constexpr char kShadowImage[] = "file='menu_bk.png' corner='40,8,8,8'";
     static constexpr UINT kRedrawTimer = 9000;
 
+    // The popup this shadow lies under (not owned); the shadow keeps itself right below it.
+    void SetPopup(HWND popup) { popup_ = popup; }
+    // Puts the shadow back right below its popup, whatever the window system did to the order.
+    void StayBelowPopup();
+
     bool IsRedrawNeeded() const { return redrawNeeded_; }
+    int RedrawCount() const { return redrawCount_; }
 
 protected:
     const char* GetWindowClassName() const override { return "UIShadow"; }
@@ -25,6 +37,8 @@ private:
     void RedrawShadow();
 
     bool redrawNeeded_ = false;
+    HWND popup_ = nullptr;
+    int redrawCount_ = 0;
     // Resolves the picture from the skin; never attached to the window.
     CPaintManagerUI paintManager_;
 };

@@ -2,6 +2,9 @@
 // option groups, list rows, disabled buttons, the size event, tooltips and default keys.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "SkinTestSupport.h"
 
 namespace {
@@ -130,6 +133,79 @@ TEST_F(MainInput, RestingOnAControlShowsItsToolTip) {
     ASSERT_NE(window_.Manager().GetTooltipWindow(), nullptr);
     window_.MoveTo(POINT{5, 300});
     EXPECT_TRUE(window_.Manager().GetShownToolTip().empty());
+}
+
+// A plain popup window of the program, as a menu is: it takes the mouse where it lies.
+HWND OpenPopupAt(HWND owner, int x, int y, int width, int height) {
+    static const ATOM kClass = [] {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = DefWindowProcA;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "TipTestPopup";
+        return RegisterClassA(&wc);
+    }();
+    return CreateWindowExA(WS_EX_TOOLWINDOW, MAKEINTATOM(kClass), "", WS_POPUP | WS_VISIBLE, x, y, width, height, owner,
+                           nullptr, GetModuleHandleA(nullptr), nullptr);
+}
+
+// A tip goes with its control, whatever makes the control go and although the mouse does
+// not move: the centre add button hidden by a drop, a button disabled by a run, a button
+// removed, the window disabled, a popup of the program opened under the pointer.
+TEST(ToolTips, NoTipOutlivesItsControlOrStaysUnderAnotherWindowOfTheProgram) {
+    HWND popup = nullptr;
+    const struct {
+        const char* what;
+        const char* control;
+        std::function<void(TestWindow&)> change;
+    } cases[] = {
+        {"guide hidden", "btnAddFileCenter",
+         [](TestWindow& w) { w.Find<CControlUI>("centerGuide")->SetVisible(false); }},
+        {"button disabled", "btnStart", [](TestWindow& w) { w.Find<CControlUI>("btnStart")->SetEnabled(false); }},
+        {"button removed", "btnStart",
+         [](TestWindow& w) {
+             CControlUI* start = w.Find<CControlUI>("btnStart");
+             static_cast<CContainerUI*>(start->GetParent()->GetInterface("Container"))->Remove(start);
+         }},
+        {"window disabled", "btnStart", [](TestWindow& w) { EnableWindow(w.GetHWND(), FALSE); }},
+        {"popup opened under the pointer", "btnStart",
+         [&popup](TestWindow& w) {
+             POINT cursor;
+             GetCursorPos(&cursor);
+             popup = OpenPopupAt(w.GetHWND(), cursor.x - 50, cursor.y - 50, 100, 100);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestWindow window("main.xml");
+        ASSERT_TRUE(window.Open()) << window.GetSkinError();
+        POINT at = TestWindow::Center(window.Find<CControlUI>(c.control));
+        POINT onScreen = at;
+        ClientToScreen(window.GetHWND(), &onScreen);
+        SetCursorPos(onScreen.x, onScreen.y);
+        window.MoveTo(at);
+        ::SendMessage(window.GetHWND(), WM_MOUSEHOVER, 0, MAKELPARAM(at.x, at.y));
+        ASSERT_FALSE(window.Manager().GetShownToolTip().empty());
+        c.change(window);
+        EXPECT_TRUE(window.PumpUntil([&] { return window.Manager().GetShownToolTip().empty(); }, 2000));
+        EXPECT_FALSE(IsWindowVisible(window.Manager().GetTooltipWindow()));
+        if (popup) DestroyWindow(std::exchange(popup, nullptr));
+    }
+}
+
+// A hover that arrives after a popup opened over the control (the hover timer of the click
+// that opened it) shows nothing above the popup.
+TEST(ToolTips, ALateHoverUnderAPopupShowsNoTip) {
+    TestWindow window("main.xml");
+    ASSERT_TRUE(window.Open()) << window.GetSkinError();
+    POINT at = TestWindow::Center(window.Find<CControlUI>("menubtn"));
+    POINT onScreen = at;
+    ClientToScreen(window.GetHWND(), &onScreen);
+    SetCursorPos(onScreen.x, onScreen.y);
+    window.MoveTo(at);
+    HWND popup = OpenPopupAt(window.GetHWND(), onScreen.x - 4, onScreen.y - 4, 140, 120);
+    ::SendMessage(window.GetHWND(), WM_MOUSEHOVER, 0, MAKELPARAM(at.x, at.y));
+    EXPECT_TRUE(window.Manager().GetShownToolTip().empty());
+    DestroyWindow(popup);
 }
 
 TEST_F(MainInput, ReturnDoesNothingAndEscapeClosesTheWindow) {

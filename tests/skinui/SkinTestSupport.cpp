@@ -27,6 +27,16 @@ void TestWindow::Pump() {
     }
 }
 
+bool TestWindow::PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        Pump();
+        if (done()) return true;
+        if (GetTickCount() - start > timeoutMs) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
 void TestWindow::MoveTo(POINT pt) {
     ::SendMessage(hWnd_, WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
     Pump();

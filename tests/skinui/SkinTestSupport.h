@@ -1,6 +1,7 @@
 // What the toolkit's tests share: the embedded skin, a real skinned window that records the
 // notifications it receives, and mouse messages sent to it as the system would.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ public:
     }
     // Lets the window handle what is queued (paints, posted notifications).
     void Pump();
+    // Handles messages as they come until done() holds; false after the time limit.
+    bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 5000);
 
     // Mouse messages in client coordinates, as the system sends them.
     void MoveTo(POINT pt);
