@@ -104,6 +104,9 @@ LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
         case UM_CONVERT_END:
             wholeRun ? OnRunEnd() : OnItemConvertEnd(wParam, item);
             return 0;
+        case UM_CONVERT_PROGRESS:
+            OnItemConvertProgress(wParam, item);
+            return 0;
         case UM_ITEM_ADDED:
             BuildItemRow(item);
             return 0;

@@ -10,6 +10,7 @@
 
 #include "AppBaseMainWnd.h"
 #include "BackgroundThreads.h"
+#include "UniqueHandle.h"
 
 class CAppMenu;
 struct EncParamInfo;
@@ -76,6 +77,9 @@ private:
     void OnRunEnd();
     void OnItemConvertBegin(WPARAM rowIndex, MediaItem* item);
     void OnItemConvertEnd(WPARAM rowIndex, MediaItem* item);
+    void OnItemConvertProgress(WPARAM percent, MediaItem* item);
+    // Ends the running conversions and starts no new one; the run then ends as usual.
+    void StopConversion();
     void OnProgressClicked(CControlUI* button);
     void SetRunControlsEnabled(bool enabled);
 
@@ -100,6 +104,9 @@ private:
     time_t runStart_ = 0;
     time_t runEnd_ = 0;
     int failedInRun_ = 0;
+    int succeededInRun_ = 0;
+    bool stopRequested_ = false;
+    UniqueHandle runStop_;  // the stop event the window hands to each run
     bool runActive_ = false;
     bool controlsBound_ = false;
 

@@ -1,9 +1,11 @@
-// The main window's side of a conversion run: starting it, the rows' progress buttons while
-// items convert, the closing report with the elapsed time and failures, the output folder.
+// The main window's side of a conversion run: starting and stopping it, the rows' progress
+// buttons while items convert, the closing report with the elapsed time and failures, the
+// output folder.
 #include <cstdio>
 
 #include "AppConfig.h"
 #include "AppInfo.h"
+#include "Catalog.h"
 #include "ConvertScheduler.h"
 #include "ItemList.h"
 #include "ItemRow.h"
@@ -15,28 +17,65 @@
 #include "UpdateCheck.h"
 #include "WindowMessages.h"
 
+namespace {
+
+// A stopped row: a tag of its own, so that a click on it does nothing.
+constexpr UINT_PTR kRowStopped = 4;
+
+const char kStartText[] = "开始转换";
+const char kStartTip[] = "点击按钮，立即开始转换文档";
+const char kStopText[] = "停止转换";
+const char kStopTip[] = "点击按钮，停止转换";
+
+}  // namespace
+
 void CMainWnd::StartConversion() {
+    // During a run the start button is the stop button.
+    if (runActive_) {
+        StopConversion();
+        return;
+    }
     const char* caption = GetAppInfo().displayName.c_str();
     if (NewVersionAnnounced()) MessageBoxA(hWnd_, "当前版本不是最新版，需要升级，否则功能可能已失效!", caption, MB_OK);
     if (!lstFile_ || lstFile_->GetCount() == 0) {
         MessageBoxA(hWnd_, "请先添加需要转换的文件!", caption, MB_OK);
         return;
     }
-    if (runActive_) return;
+    // Without a preset every output would be named "title." and every conversion fail.
+    if (currentPreset.categoryTitle.empty()) {
+        MessageBoxA(hWnd_, "请先选择输出格式!", caption, MB_OK);
+        return;
+    }
     // No second run may start before this one's begin message locks the controls.
     runActive_ = true;
+    stopRequested_ = false;
     if (btnStart_) btnStart_->SetEnabled(false);
+    if (!runStop_) runStop_.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    ResetEvent(runStop_.Get());
     HWND window = hWnd_;
     // What the run needs from the settings is copied here, on the window thread, once.
     ConvertSettings settings = ConvertSettings::FromConfig();
+    settings.stopEvent = runStop_.Get();
     if (!threads_.Start([window, settings] { ConvertCoordinator(window, settings); }, hWnd_, kReapThreadsMessage)) {
         runActive_ = false;
         if (btnStart_) btnStart_->SetEnabled(true);
     }
 }
 
+void CMainWnd::StopConversion() {
+    if (!runActive_ || stopRequested_ || !runStop_) return;
+    stopRequested_ = true;
+    SetEvent(runStop_.Get());
+    if (btnStart_) btnStart_->SetEnabled(false);  // until the run has ended
+}
+
 void CMainWnd::SetRunControlsEnabled(bool enabled) {
-    if (btnStart_) btnStart_->SetEnabled(enabled);
+    if (btnStart_) {
+        // Idle it starts a run; during one it stops it.
+        btnStart_->SetEnabled(true);
+        btnStart_->SetText(enabled ? kStartText : kStopText);
+        btnStart_->SetToolTip(enabled ? kStartTip : kStopTip);
+    }
     if (cmbConverTo_) cmbConverTo_->SetEnabled(enabled);
     if (btnClear_) btnClear_->SetVisible(enabled);
     if (btnDel_) btnDel_->SetVisible(enabled);
@@ -48,36 +87,68 @@ void CMainWnd::OnRunBegin() {
     ResetNextRow();
     runStart_ = time(nullptr);
     failedInRun_ = 0;
+    succeededInRun_ = 0;
+    if (stopRequested_ && btnStart_) btnStart_->SetEnabled(false);
 }
 
 void CMainWnd::OnItemConvertBegin(WPARAM rowIndex, MediaItem* item) {
     if (!lstFile_ || static_cast<WPARAM>(lstFile_->GetCount()) <= rowIndex || !item) return;
-    if (ItemRowView* view = RowOf(item)) ShowRowProgress(*view, kRowConverting);
+    if (ItemRowView* view = RowOf(item)) {
+        ShowRowProgress(*view, kRowConverting);
+        // Fits the row's narrow button until the first percent arrives (or for good, when the
+        // converter does not say how long the file is).
+        if (view->lblProgress) view->lblProgress->SetText("转换中");
+    }
     SetStatusFormatted("正在转换：%s ...", item->fileName.c_str());
+}
+
+void CMainWnd::OnItemConvertProgress(WPARAM percent, MediaItem* item) {
+    ItemRowView* view = item ? RowOf(item) : nullptr;
+    if (!view || !view->lblProgress || view->lblProgress->GetTag() != kRowConverting) return;
+    char text[16];
+    std::snprintf(text, sizeof text, "%u%%", static_cast<unsigned>(percent > 100 ? 100 : percent));
+    view->lblProgress->SetText(text);
 }
 
 void CMainWnd::OnItemConvertEnd(WPARAM rowIndex, MediaItem* item) {
     if (!lstFile_ || static_cast<WPARAM>(lstFile_->GetCount()) <= rowIndex || !item) return;
-    const bool failed = item->convertOutcome == ConvertOutcome::kFailed;
-    if (failed) ++failedInRun_;
-    if (ItemRowView* view = RowOf(item)) {
-        ShowRowProgress(*view, failed ? kRowFailed : kRowConverted, item->convertFailureText);
+    const ConvertOutcome outcome = item->convertOutcome;
+    if (outcome == ConvertOutcome::kFailed) ++failedInRun_;
+    if (outcome == ConvertOutcome::kSucceeded) ++succeededInRun_;
+    ItemRowView* view = RowOf(item);
+    if (!view) return;
+    if (outcome == ConvertOutcome::kStopped) {
+        ShowRowProgress(*view, kRowFailed, item->convertFailureText);
+        if (view->lblProgress) {
+            view->lblProgress->SetText("已停止");
+            view->lblProgress->SetTag(kRowStopped);
+        }
+        return;
     }
+    ShowRowProgress(*view, outcome == ConvertOutcome::kFailed ? kRowFailed : kRowConverted, item->convertFailureText);
 }
 
 void CMainWnd::OnRunEnd() {
     runEnd_ = time(nullptr);
     char text[256];
-    int length =
-        std::snprintf(text, sizeof text, "全部转换完成，用时：%.0lf s", static_cast<double>(runEnd_ - runStart_));
-    if (failedInRun_ > 0 && length > 0 && static_cast<size_t>(length) < sizeof text) {
-        std::snprintf(text + length, sizeof text - length, "，失败 %d 个", failedInRun_);
+    if (stopRequested_) {
+        const int rows = lstFile_ ? lstFile_->GetCount() : 0;
+        const int notConverted = rows - succeededInRun_ - failedInRun_;
+        std::snprintf(text, sizeof text, "已停止：完成 %d 个，失败 %d 个，未转换 %d 个", succeededInRun_, failedInRun_,
+                      notConverted > 0 ? notConverted : 0);
+    } else {
+        int length =
+            std::snprintf(text, sizeof text, "全部转换完成，用时：%.0lf s", static_cast<double>(runEnd_ - runStart_));
+        if (failedInRun_ > 0 && length > 0 && static_cast<size_t>(length) < sizeof text) {
+            std::snprintf(text + length, sizeof text - length, "，失败 %d 个", failedInRun_);
+        }
     }
     ::SendMessage(hWnd_, UM_SET_STATUS, 1, reinterpret_cast<LPARAM>(text));
     ShowTrayBalloon(text);
-    ShellOpen(nullptr, "open", GetAppConfig()->savepath, "", SW_SHOW);
+    if (!stopRequested_) ShellOpen(nullptr, "open", GetAppConfig()->savepath, "", SW_SHOW);
     SetRunControlsEnabled(true);
     runActive_ = false;
+    stopRequested_ = false;
 }
 
 void CMainWnd::OnProgressClicked(CControlUI* button) {
@@ -90,7 +161,8 @@ void CMainWnd::OnProgressClicked(CControlUI* button) {
             break;
         case kRowFailed:
             if (MediaItem* item = ItemOfRowControl(button)) {
-                ::SendMessage(hWnd_, UM_SET_STATUS, 1, reinterpret_cast<LPARAM>(item->convertFailureText.c_str()));
+                const std::string text = item->fileName + "：" + item->convertFailureText;
+                ::SendMessage(hWnd_, UM_SET_STATUS, 1, reinterpret_cast<LPARAM>(text.c_str()));
             }
             break;
         default:

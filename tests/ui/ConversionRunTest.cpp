@@ -1,6 +1,13 @@
 // A whole conversion run through the window with the real ffmpeg.exe: each row goes from
 // waiting to converting to converted, a broken source ends failed with its reason, the run
-// ends with the elapsed time and the failures, and the output folder is opened.
+// ends with the elapsed time and the failures, and the output folder is opened; a run stopped
+// in the middle leaves no converter and no partial output behind.
+// The tool-help header needs windows.h before it.
+// clang-format off
+#include <windows.h>
+#include <tlhelp32.h>
+// clang-format on
+
 #include "AppConfig.h"
 #include "Catalog.h"
 #include "DialogDriver.h"
@@ -15,26 +22,50 @@ CButtonUI* ProgressOf(CListUI* list, int row) {
     return static_cast<CButtonUI*>(list->GetManager()->FindSubControlByName(list->GetItemAt(row), "lblProgress"));
 }
 
+// Saves the first AVI preset of the catalogue as the chosen one, so that outputs never collide
+// with the sources.
+bool ChooseAviPreset() {
+    CategoryList categories;
+    PresetList presets;
+    LoadCatalog(categories, presets);
+    for (const auto& preset : presets) {
+        std::string title;
+        FindCategoryTitle(categories, preset->categoryId, title);
+        if (title == "AVI") {
+            GetAppConfig()->cattabindex = 0;
+            GetAppConfig()->catleftindex = preset->categoryId;
+            GetAppConfig()->catrightindex = preset->presetId;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The processes whose program is the given file.
+size_t RunningProcessesOf(const std::string& image) {
+    size_t running = 0;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+        HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
+        if (!process) continue;
+        char path[MAX_PATH] = {};
+        DWORD size = MAX_PATH;
+        if (QueryFullProcessImageNameA(process, 0, path, &size) && _stricmp(path, image.c_str()) == 0) ++running;
+        CloseHandle(process);
+    }
+    CloseHandle(snapshot);
+    return running;
+}
+
 TEST_F(ConversionRun, RowsGoFromWaitingToConvertedOrFailedAndTheRunReportsBoth) {
     ASSERT_TRUE(MakeClip(output_.File("one.mp4"), 320, 240));
     ASSERT_TRUE(MakeClip(output_.File("two.mp4"), 320, 240));
     ASSERT_TRUE(WriteTextFile(output_.File("broken.mp4"), "this is no media file"));
     GetAppConfig()->savepath = output_.File("out\\");
     CreateDirectoryA(output_.File("out").c_str(), nullptr);
-    // The saved choice: AVI, so that the outputs never collide with the sources.
-    CategoryList categories;
-    PresetList presets;
-    LoadCatalog(categories, presets);
-    const EncParamInfo* avi = nullptr;
-    for (const auto& preset : presets) {
-        std::string title;
-        FindCategoryTitle(categories, preset->categoryId, title);
-        if (title == "AVI" && !avi) avi = preset.get();
-    }
-    ASSERT_NE(nullptr, avi);
-    GetAppConfig()->cattabindex = 0;
-    GetAppConfig()->catleftindex = avi->categoryId;
-    GetAppConfig()->catrightindex = avi->presetId;
+    ASSERT_TRUE(ChooseAviPreset());
     OpenWindow();
     CListUI* list = FileList();
     Drop({output_.File("one.mp4"), output_.File("broken.mp4"), output_.File("two.mp4")});
@@ -46,11 +77,16 @@ TEST_F(ConversionRun, RowsGoFromWaitingToConvertedOrFailedAndTheRunReportsBoth) 
     }));
 
     Click("btnStart");
-    // No second run can be asked for before this one has begun.
-    EXPECT_FALSE(Find("btnStart")->IsEnabled());
+    // No second run can be asked for: until the run has begun the button is disabled, then it
+    // is the stop button.
+    EXPECT_TRUE(!Find("btnStart")->IsEnabled() || Find("btnStart")->GetText() == "停止转换");
     ASSERT_TRUE(PumpUntil([&] { return ProgressOf(list, 0)->GetTag() == kRowConverting; }));
-    EXPECT_EQ("正在转换...", ProgressOf(list, 0)->GetText());
+    const std::string converting = ProgressOf(list, 0)->GetText();
+    EXPECT_TRUE(converting == "转换中" || converting.back() == '%') << converting;
     EXPECT_EQ(222934u, ProgressOf(list, 0)->GetTextColor());
+    // During the run the start button stops it.
+    EXPECT_TRUE(Find("btnStart")->IsEnabled());
+    EXPECT_EQ("停止转换", Find("btnStart")->GetText());
     EXPECT_FALSE(Find("cmbConverTo")->IsEnabled());
     EXPECT_FALSE(Find("btnClear")->IsVisible());
     EXPECT_FALSE(Find("btnDel")->IsVisible());
@@ -77,17 +113,71 @@ TEST_F(ConversionRun, RowsGoFromWaitingToConvertedOrFailedAndTheRunReportsBoth) 
     EXPECT_EQ(SW_SHOW, shellCalls_.back().show);
     EXPECT_TRUE(FileExists(output_.File("out\\one.AVI")) || FileExists(output_.File("out\\one.avi")));
     EXPECT_TRUE(Find("btnStart")->IsEnabled());
+    EXPECT_EQ("开始转换", Find("btnStart")->GetText());
     EXPECT_TRUE(Find("btnClear")->IsVisible());
     Render("06-finished-one-failure");
 
-    // The buttons' clicks: the failure's reason, the converted row's folder.
+    // The buttons' clicks: the file and the failure's reason, the converted row's folder.
     Click(window_->GetHWND(), failed);
-    EXPECT_EQ(failed->GetToolTip(), Status());
+    EXPECT_EQ("broken.mp4：" + failed->GetToolTip(), Status());
+    EXPECT_EQ("Invalid data found when processing input", failed->GetToolTip());
     const size_t calls = shellCalls_.size();
     Click(window_->GetHWND(), ProgressOf(list, 0));
     ASSERT_EQ(calls + 1, shellCalls_.size());
     EXPECT_EQ("explorer.exe", shellCalls_.back().file);
     EXPECT_EQ(output_.File("out\\"), shellCalls_.back().parameters);
+}
+
+TEST_F(ConversionRun, StopEndsTheRunAndANewStartConvertsAgain) {
+    const std::vector<std::string> sources = {output_.File("short.mp4"), output_.File("long one.mp4"),
+                                              output_.File("long two.mp4")};
+    ASSERT_TRUE(MakeClip(sources[0], 160, 120, 1));
+    ASSERT_TRUE(MakeClip(sources[1], 320, 240, 90));
+    ASSERT_TRUE(MakeClip(sources[2], 320, 240, 90));
+    std::vector<std::string> before;
+    for (const std::string& source : sources) before.push_back(ReadWholeFile(source));
+    const std::string out = output_.File("out\\");
+    GetAppConfig()->savepath = out;
+    CreateDirectoryA(out.c_str(), nullptr);
+    GetAppConfig()->maxthread = 1;
+    ASSERT_TRUE(ChooseAviPreset());
+    OpenWindow();
+    CListUI* list = FileList();
+    Drop(sources);
+    ASSERT_TRUE(PumpUntil([&] { return list->GetCount() == 3 && Status() == "共导入 3 个文件"; }));
+
+    Click("btnStart");
+    // Stop while the second file converts, once its converter has said how far it is.
+    ASSERT_TRUE(PumpUntil(
+        [&] { return ProgressOf(list, 1)->GetTag() == kRowConverting && ProgressOf(list, 1)->GetText().back() == '%'; },
+        120000));
+    EXPECT_EQ("停止转换", Find("btnStart")->GetText());
+    Click("btnStart");
+    ASSERT_TRUE(PumpUntil([&] { return Status().rfind("已停止", 0) == 0; }, 30000));
+    EXPECT_EQ(0u,
+              RunningProcessesOf(TestBinaryFolder() + "ffmpeg.exe") + RunningProcessesOf(program_.File("ffmpeg.exe")))
+        << "a converter outlived the stop";
+    EXPECT_EQ("已停止：完成 1 个，失败 0 个，未转换 2 个", Status());
+    EXPECT_EQ(static_cast<UINT_PTR>(kRowConverted), ProgressOf(list, 0)->GetTag());
+    EXPECT_EQ("已停止", ProgressOf(list, 1)->GetText());
+    EXPECT_EQ(static_cast<UINT_PTR>(kRowWaiting), ProgressOf(list, 2)->GetTag());
+    EXPECT_TRUE(FileExists(out + "short.AVI") || FileExists(out + "short.avi"));
+    EXPECT_FALSE(FileExists(out + "long one.AVI")) << "the stopped conversion's partial output stayed";
+    EXPECT_FALSE(FileExists(out + "long two.AVI"));
+    const std::string finished = ReadWholeFile(out + "short.AVI");
+    // Clicking a stopped row does nothing.
+    const std::string status = Status();
+    Click(window_->GetHWND(), ProgressOf(list, 1));
+    EXPECT_EQ(status, Status());
+    EXPECT_EQ("开始转换", Find("btnStart")->GetText());
+    Render("07-stopped");
+
+    Click("btnStart");
+    ASSERT_TRUE(PumpUntil([&] { return Status().find("全部转换完成") == 0; }, 300000));
+    for (int row = 0; row < 3; ++row) EXPECT_EQ(static_cast<UINT_PTR>(kRowConverted), ProgressOf(list, row)->GetTag());
+    EXPECT_EQ(finished, ReadWholeFile(out + "short.AVI")) << "a finished output was replaced";
+    EXPECT_TRUE(FileExists(out + "short (1).AVI"));
+    for (size_t i = 0; i < sources.size(); ++i) EXPECT_EQ(before[i], ReadWholeFile(sources[i])) << sources[i];
 }
 
 TEST_F(ConversionRun, StartWithAnEmptyListShowsTheNoticeAndStartsNothing) {
