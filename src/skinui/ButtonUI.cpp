@@ -68,6 +68,11 @@ void CButtonUI::SetPushedBkColor(DWORD color) {
     Invalidate();
 }
 
+void CButtonUI::SetDisabledBkColor(DWORD color) {
+    disabledBkColor_ = color;
+    Invalidate();
+}
+
 void CButtonUI::DoEvent(TEventUI& event) {
     switch (event.Type) {
         case UIEVENT_BUTTONDOWN:
@@ -146,6 +151,8 @@ void CButtonUI::SetAttribute(const char* name, const char* value) {
         SetHotBkColor(ParseColorValue(value));
     } else if (key == "pushedbkcolor") {
         SetPushedBkColor(ParseColorValue(value));
+    } else if (key == "disabledbkcolor") {
+        SetDisabledBkColor(ParseColorValue(value));
     } else {
         CLabelUI::SetAttribute(name, value);
     }
@@ -159,7 +166,8 @@ DWORD CButtonUI::StateColor(DWORD normal, DWORD hot, DWORD pushed) const {
 }
 
 void CButtonUI::PaintBkColor(HDC dc) {
-    DWORD color = StateColor(GetBkColor(), hotBkColor_, pushedBkColor_);
+    DWORD color = !IsEnabled() && disabledBkColor_ != 0 ? disabledBkColor_
+                                                         : StateColor(GetBkColor(), hotBkColor_, pushedBkColor_);
     CRenderEngine::DrawFill(dc, rcItem_, GetBorderRound(), color);
 }
 

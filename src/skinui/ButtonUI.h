@@ -42,6 +42,8 @@ public:
     void SetHotBkColor(DWORD color);
     DWORD GetPushedBkColor() const { return pushedBkColor_; }
     void SetPushedBkColor(DWORD color);
+    DWORD GetDisabledBkColor() const { return disabledBkColor_; }
+    void SetDisabledBkColor(DWORD color);
 
     void DoEvent(TEventUI& event) override;
     void SetAttribute(const char* name, const char* value) override;
@@ -62,4 +64,5 @@ protected:
     DWORD focusedTextColor_ = 0;
     DWORD hotBkColor_ = 0;
     DWORD pushedBkColor_ = 0;
+    DWORD disabledBkColor_ = 0;
 };

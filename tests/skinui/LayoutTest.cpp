@@ -53,6 +53,34 @@ TEST_F(MainLayout, StartsWithTheGuideShownAndTheListAndRestoreButtonHidden) {
     EXPECT_TRUE(window_.Find<COptionUI>("pageConvert")->IsSelected());
 }
 
+// During a run the list buttons are hidden and start and the format button disabled: the
+// bottom row keeps its places and the disabled buttons look disabled.
+TEST_F(MainLayout, TheRunStateKeepsTheBottomRowInPlaceAndShowsTheDisabledButtons) {
+    const RECT format = window_.Find<CControlUI>("cmbConverTo")->GetPos();
+    const RECT folder = window_.Find<CControlUI>("edtImageSavePath")->GetPos();
+    auto centrePixel = [this](const char* name) {
+        const RECT& r = window_.Find<CControlUI>(name)->GetPos();
+        std::string error, png = RenderFolder() + "run-state-" + name + ".png", bytes;
+        EXPECT_TRUE(COffscreenRenderer::RenderManager(window_.Manager(), png.c_str(), &error)) << error;
+        EXPECT_TRUE(skinui::SkinResources::ReadDiskFile(png, bytes));
+        auto image = SkinImage::Decode(bytes);
+        // A point of the face left of the text.
+        return image ? image->Pixels()[((r.top + r.bottom) / 2) * image->Width() + r.left + 6] : 0u;
+    };
+    const uint32_t startEnabled = centrePixel("btnStart");
+
+    window_.Find<CControlUI>("btnClear")->SetVisible(false);
+    window_.Find<CControlUI>("btnDel")->SetVisible(false);
+    window_.Find<CControlUI>("btnStart")->SetEnabled(false);
+    window_.Find<CControlUI>("cmbConverTo")->SetEnabled(false);
+    window_.Manager().UpdateLayout();
+    const RECT formatInRun = window_.Find<CControlUI>("cmbConverTo")->GetPos();
+    EXPECT_TRUE(EqualRect(&format, &formatInRun))
+        << "the format button moved to " << formatInRun.left << ".." << formatInRun.right;
+    EXPECT_TRUE(EqualRect(&folder, &window_.Find<CControlUI>("edtImageSavePath")->GetPos()));
+    EXPECT_NE(startEnabled, centrePixel("btnStart"));
+}
+
 TEST_F(MainLayout, CarriesTheWindowAttributesAndTextsOfTheSkin) {
     CPaintManagerUI& pm = window_.Manager();
     EXPECT_EQ(pm.GetInitSize().cx, 800);
