@@ -78,6 +78,9 @@ LRESULT CAppBaseMainWnd::OnCreate(UINT uMsg, WPARAM wParam, LPARAM lParam, bool&
 
 LRESULT CAppBaseMainWnd::OnDestroy(UINT, WPARAM, LPARAM, bool& bHandled) {
     if (GetMainWindowHandle() == hWnd_) SetMainWindowHandle(nullptr);
+    // The icon goes with the window on every way out; the shell would otherwise keep it as a
+    // ghost until the pointer passes over it.
+    RemoveTrayIcon();
     PostQuitMessage(0);
     bHandled = false;
     return 0;
@@ -94,6 +97,7 @@ LRESULT CAppBaseMainWnd::OnNcHitTest(UINT, WPARAM, LPARAM lParam, bool&) {
 
 LRESULT CAppBaseMainWnd::OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {
     if ((wParam & 0xFFF0) == SC_CLOSE) {
+        RemoveTrayIcon();
         PostQuitMessage(0);
         return 0;
     }

@@ -152,6 +152,7 @@ void CMainWnd::OnClick(TNotifyUI& msg) {
     if (!sender) return;
     const std::string& name = sender->GetName();
     if (name == "closebtn") {
+        RemoveTrayIcon();
         PostQuitMessage(0);
     } else if (name == "minbtn") {
         ::SendMessage(hWnd_, WM_SYSCOMMAND, SC_MINIMIZE, 0);

@@ -17,6 +17,10 @@ void CopyCut(char* buffer, size_t size, const std::string& text) {
     buffer[length] = '\0';
 }
 
+TrayIcon::~TrayIcon() {
+    if (added_) Remove();
+}
+
 bool TrayIcon::Add(HWND window, HICON icon, const std::string& tip) {
     record_ = {};
     record_.cbSize = sizeof record_;
@@ -41,7 +45,7 @@ bool TrayIcon::ShowBalloon(const std::string& title, const std::string& text) {
 }
 
 bool TrayIcon::Remove() {
-    if (!record_.hWnd) return false;
+    if (!added_) return false;
     const bool removed = Shell_NotifyIconA(NIM_DELETE, &record_) != FALSE;
     added_ = false;
     return removed;

@@ -2,12 +2,19 @@
 // record is kept and reused for adding the icon and for every balloon, as the shell wants.
 #pragma once
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include <string>
 
 class TrayIcon {
 public:
+    TrayIcon() = default;
+    // An icon still added when its owner goes is removed with it.
+    ~TrayIcon();
+    TrayIcon(const TrayIcon&) = delete;
+    TrayIcon& operator=(const TrayIcon&) = delete;
+
     // Adds the icon (id kTrayIconId) with the tip; the shell reports mouse activity on it to
     // window as UM_TRAY_NOTIFY. A failing shell call is only reported by the result.
     bool Add(HWND window, HICON icon, const std::string& tip);

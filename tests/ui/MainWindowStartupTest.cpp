@@ -1,6 +1,12 @@
 // The main window from start to exit: its size, place, title, status, tray icon, output
-// folder and restored preset; the frame's caption, maximising and restoring; the two ways
-// out through the close button and the menu's exit command.
+// folder and restored preset; the frame's caption, maximising and restoring; the ways out
+// (close button, system close, Escape, the menu's exit command), each taking the tray icon along.
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <functional>
+
 #include "AppConfig.h"
 #include "AppMenu.h"
 #include "Catalog.h"
@@ -115,13 +121,41 @@ TEST_F(MainWindowStartup, MaximiseAndRestoreSwapButtonsAndKeepTheRoundedRegion) 
     DeleteObject(region);
 }
 
-TEST_F(MainWindowStartup, CloseButtonEndsTheLoopWithCodeZeroAndLeavesTheTrayIcon) {
-    OpenWindow();
-    const bool added = window_->GetTrayIcon().IsAdded();
-    Click("closebtn");
-    ASSERT_TRUE(PumpUntil([this] { return quitSeen_; }, 5000));
-    EXPECT_EQ(0u, quitCode_);
-    EXPECT_EQ(added, window_->GetTrayIcon().IsAdded());
+// Whether the notification area still shows the window's icon: the shell accepts a change
+// only for an icon it has.
+bool ShellHasTrayIcon(HWND window) {
+    NOTIFYICONDATAA record = {};
+    record.cbSize = sizeof record;
+    record.hWnd = window;
+    record.uID = kTrayIconId;
+    record.uFlags = NIF_TIP;
+    lstrcpyA(record.szTip, "Tarnwick");
+    return Shell_NotifyIconA(NIM_MODIFY, &record) != FALSE;
+}
+
+TEST_F(MainWindowStartup, EveryWayOutEndsTheLoopWithCodeZeroAndTakesTheTrayIconAlong) {
+    const struct {
+        const char* way;
+        std::function<void()> leave;
+    } ways[] = {
+        {"close button", [this] { Click("closebtn"); }},
+        {"system close command", [this] { PostMessage(window_->GetHWND(), WM_SYSCOMMAND, SC_CLOSE, 0); }},
+        {"Escape on the window", [this] { PostMessage(window_->GetHWND(), WM_KEYDOWN, VK_ESCAPE, 0); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        quitSeen_ = false;
+        OpenWindow();
+        HWND window = window_->GetHWND();
+        ASSERT_TRUE(ShellHasTrayIcon(window));
+        way.leave();
+        ASSERT_TRUE(PumpUntil([&] { return quitSeen_; }, 5000));
+        EXPECT_EQ(0u, quitCode_);
+        EXPECT_FALSE(ShellHasTrayIcon(window));
+        // The entry destroys the window once its loop has ended.
+        CloseWindow();
+        EXPECT_FALSE(ShellHasTrayIcon(window));
+    }
 }
 
 TEST_F(MainWindowStartup, MenuExitRemovesTheTrayIconAndEndsTheLoopWithCodeZero) {
@@ -137,6 +171,7 @@ TEST_F(MainWindowStartup, MenuExitRemovesTheTrayIconAndEndsTheLoopWithCodeZero) 
     ASSERT_TRUE(PumpUntil([this] { return quitSeen_; }, 5000));
     EXPECT_EQ(0u, quitCode_);
     EXPECT_FALSE(window_->GetTrayIcon().IsAdded());
+    EXPECT_FALSE(ShellHasTrayIcon(window_->GetHWND()));
     EXPECT_FALSE(IsWindow(menu->GetHWND()));
 }
 
