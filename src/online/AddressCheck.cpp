@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Log.h"
+#include "TextHelpers.h"
 
 namespace {
 
@@ -50,7 +51,8 @@ bool IsOpenableMailAddress(const std::string& address) {
 
 bool AcceptServerAddress(const std::string& address, bool mailAllowed) {
     if (mailAllowed ? IsOpenableMailAddress(address) : IsOpenableWebAddress(address)) return true;
-    WriteLog("refused to open the address from the server: " + address);
+    // The address comes from outside: line breaks in it must not forge log lines.
+    WriteLog(OneLineText("refused to open the address from the server: " + address));
     return false;
 }
 

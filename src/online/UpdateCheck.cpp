@@ -13,6 +13,7 @@
 #include "HttpClient.h"
 #include "Log.h"
 #include "MainWindowLink.h"
+#include "TextHelpers.h"
 #include "UniqueHandle.h"
 #include "UpdateDocument.h"
 #include "WindowMessages.h"
@@ -96,11 +97,12 @@ void RunCheck(UpdateCheckHost* host, bool manual, std::thread& feed) {
 
     feed = std::thread(AdFeedThread);
     UpdateInfo info = CurrentUpdateInfo();
-    WriteLog(info.newsText);
+    // The news comes from outside: it must not start log lines of its own.
+    WriteLog(OneLineText(info.newsText));
     SendToMainWindow(UM_SET_STATUS, 0, reinterpret_cast<LPARAM>(info.newsText.c_str()));
     RecordFirstUse();
 
-    if (info.versionText == app.versionText) {
+    if (!IsLaterVersion(info.versionText, app.versionText)) {
         if (host) host->OnUpdateCheckDone(manual);
         return;
     }
@@ -120,6 +122,12 @@ void RunCheck(UpdateCheckHost* host, bool manual, std::thread& feed) {
 bool FetchUpdateInfo(const std::string& url, UpdateInfo& info) {
     std::string body = FetchBody(url);
     if (body.empty()) return false;
+    // Only a reply that reads as an update document counts: anything else would announce a
+    // version nobody published and overwrite the addresses with whatever it holds.
+    if (!IsUpdateDocument(body)) {
+        WriteLog(OneLineText("the update server's reply is no update document: " + url));
+        return false;
+    }
     std::lock_guard<std::mutex> guard(g_updateInfoLock);
     ReadUpdateDocument(body, info);
     return true;

@@ -1,5 +1,5 @@
 // The update check: fetches the update information from the maker's server, shows its news,
-// announces another version (and offers its download on a manual check) and starts the ad
+// announces a later version (and offers its download on a manual check) and starts the ad
 // feed. One check runs at a time; a check started while another runs does nothing.
 #pragma once
 #include <string>
@@ -11,7 +11,7 @@
 // the check thread, so they may only send or post to the window.
 class UpdateCheckHost {
 public:
-    // The server's version is the program's own.
+    // The server's version is no later than the program's own.
     virtual void OnUpdateCheckDone(bool manual) = 0;
     // Hands an address, already checked, to the browser (the framework's OpenUrl).
     virtual void OpenUrl(const std::string& address, int showCommand) = 0;
@@ -38,7 +38,7 @@ std::thread StartUpdateCheck(UpdateCheckHost* host, bool manual);
 // A copy of GetAppInfo().updateInfo taken while no check rewrites it: what the page
 // commands (about, home, mail) read on the window thread.
 UpdateInfo CurrentUpdateInfo();
-// Whether a check has seen a version other than the program's own during this run.
+// Whether a check has seen a version later than the program's own during this run.
 bool NewVersionAnnounced();
 
 // The download address the user agreed to, with every ".rar" made ".exe".

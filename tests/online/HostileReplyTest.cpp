@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <objbase.h>
 #include <windows.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <thread>
@@ -173,5 +174,118 @@ TEST_P(FetchMethodTest, RedirectToAnotherPathIsFollowed) {
 
 INSTANTIATE_TEST_SUITE_P(Methods, FetchMethodTest, testing::ValuesIn(kFetchers),
                          [](const testing::TestParamInfo<Fetcher>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+struct ReplyCase {
+    const char* name;
+    std::string body;
+    bool readable;  // the check counts the reply as an update document
+    bool later;     // and its version as later than the program's own
+};
+
+std::string Gzip(const std::string& text, size_t trailingSpaces = 0) {
+    z_stream stream{};
+    deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+    std::string out;
+    std::vector<char> buffer(1 << 16);
+    std::string spaces(1 << 20, ' ');
+    auto feed = [&](const std::string& piece, int flush) {
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.data()));
+        stream.avail_in = static_cast<uInt>(piece.size());
+        do {
+            stream.next_out = reinterpret_cast<Bytef*>(buffer.data());
+            stream.avail_out = static_cast<uInt>(buffer.size());
+            deflate(&stream, flush);
+            out.append(buffer.data(), buffer.size() - stream.avail_out);
+        } while (stream.avail_out == 0);
+    };
+    feed(text, Z_NO_FLUSH);
+    for (size_t left = trailingSpaces; left > 0; left -= std::min(left, spaces.size())) {
+        feed(spaces.substr(0, std::min(left, spaces.size())), Z_NO_FLUSH);
+    }
+    feed(std::string(), Z_FINISH);
+    deflateEnd(&stream);
+    return out;
+}
+
+class ReplyKindTest : public HostileReplyTest, public testing::WithParamInterface<ReplyCase> {};
+
+TEST_P(ReplyKindTest, OnlyAReadableLaterVersionIsNew) {
+    Serve(GetParam().body);
+    RunCheck(false);
+    if (!GetParam().readable) {
+        EXPECT_EQ(std::vector<WPARAM>{kMessageServerUnreachable}, MessageKinds(sink_));
+        EXPECT_TRUE(StatusTexts(sink_).empty());
+        EXPECT_TRUE(LogHas(L"the update server's reply is no update document"));
+    } else if (GetParam().later) {
+        EXPECT_TRUE(sink_.WaitFor(UM_UPDATE_AVAILABLE));
+    } else {
+        EXPECT_EQ(std::vector<bool>{false}, host_.DoneCalls());
+    }
+    EXPECT_EQ(GetParam().later, NewVersionAnnounced());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, ReplyKindTest,
+    testing::Values(ReplyCase{"Garbage", "Hello, this is no update document at all.", false, false},
+                    ReplyCase{"Html", "<html><body>Not found</body></html>", false, false},
+                    ReplyCase{"CutInTheTag", "<update><name>Tarnwick</name><vers", false, false},
+                    ReplyCase{"CutInTheVersion", "<update><version>2019", false, false},
+                    ReplyCase{"EmptyVersion", UpdateDocumentText(""), false, false},
+                    ReplyCase{"WordVersion", UpdateDocumentText("new"), false, false},
+                    ReplyCase{"Compressed", Gzip(UpdateDocumentText("2019")), false, false},
+                    ReplyCase{"Older", UpdateDocumentText("2017"), true, false},
+                    ReplyCase{"Same", UpdateDocumentText("2018"), true, false},
+                    ReplyCase{"SameWithZeros", UpdateDocumentText("02018.0"), true, false},
+                    ReplyCase{"Later", UpdateDocumentText("2019"), true, true},
+                    ReplyCase{"LaterWithSpaces", UpdateDocumentText(" 2019\r\n"), true, true},
+                    ReplyCase{"LaterMinor", UpdateDocumentText("2018.1"), true, true},
+                    ReplyCase{"LaterLong", UpdateDocumentText("100000000000000000000"), true, true}),
+    [](const testing::TestParamInfo<ReplyCase>& info) { return std::string(info.param.name); });
+
+// Lines of the log as UTF-16 texts, split at CR LF.
+std::vector<std::wstring> Lines(const std::wstring& log) {
+    std::vector<std::wstring> lines;
+    for (size_t start = 0; start < log.size();) {
+        size_t end = log.find(L"\r\n", start);
+        if (end == std::wstring::npos) end = log.size();
+        lines.push_back(log.substr(start, end - start));
+        start = end + 2;
+    }
+    return lines;
+}
+
+// A news text or an address from the server with line breaks in it stays on its own line and
+// forges none.
+TEST_F(HostileReplyTest, OutsideTextCannotForgeLogLines) {
+    ASSERT_TRUE(opened_);
+    const std::string forged = "2020-01-01_00-00-00|exit";
+    Serve(UpdateDocumentText(
+        "2019", "<news>line one\r\n" + forged + "\nmore</news><downurl>http://127.0.0.1/\r\n" + forged + "</downurl>"));
+    RunCheck(true);
+    std::vector<std::wstring> lines = Lines(LogText());
+    for (const std::wstring& line : lines) EXPECT_NE(0u, line.find(AnsiToWide(forged))) << WideToAnsi(line);
+    std::wstring escaped = AnsiToWide("line one\\r\\n" + forged + "\\nmore");
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [&](const std::wstring& line) { return line.find(escaped) != std::wstring::npos; }));
+    EXPECT_TRUE(LogHas(AnsiToWide("refused to open the address from the server: http://127.0.0.1/\\r\\n" + forged)));
+    // The status line shows the news as it came.
+    EXPECT_EQ("line one\r\n" + forged + "\nmore", StatusTexts(sink_).at(0));
+}
+
+TEST(InflateWithinTest, StopsAtTheLimit) {
+    const std::string text(1000, 'a');
+    std::string packed = Gzip(text);
+    EXPECT_EQ(text, InflateWithin(packed, 1000).bytes);
+    Inflated over = InflateWithin(packed, 999);
+    EXPECT_TRUE(over.tooLong);
+    EXPECT_EQ("", over.bytes);
+    // 256 MiB behind a quarter megabyte of input: stopped at the limit, not inflated whole.
+    Inflated bomb = InflateWithin(Gzip("x", 256u << 20), 1u << 20);
+    EXPECT_TRUE(bomb.tooLong);
+}
 
 }  // namespace
