@@ -142,16 +142,19 @@ LRESULT WindowImplBase::CaptionHitTest(POINT pt, const RECT& client) {
     return HTCLIENT;
 }
 
+void FitMaximisedToWorkArea(const RECT& monitor, const RECT& work, MINMAXINFO& info) {
+    // The position is relative to the monitor, the size is the work area's own: with the
+    // taskbar on the left or at the top the window must not reach past the monitor's edge.
+    info.ptMaxPosition.x = work.left - monitor.left;
+    info.ptMaxPosition.y = work.top - monitor.top;
+    info.ptMaxSize.x = work.right - work.left;
+    info.ptMaxSize.y = work.bottom - work.top;
+}
+
 LRESULT WindowImplBase::OnGetMinMaxInfo(UINT, WPARAM, LPARAM lParam, bool& bHandled) {
     MONITORINFO monitor = {sizeof(monitor)};
     GetMonitorInfo(MonitorFromWindow(hWnd_, MONITOR_DEFAULTTOPRIMARY), &monitor);
-    RECT work = monitor.rcWork;
-    OffsetRect(&work, -monitor.rcMonitor.left, -monitor.rcMonitor.top);
-    auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-    info->ptMaxPosition.x = work.left;
-    info->ptMaxPosition.y = work.top;
-    info->ptMaxSize.x = work.right;
-    info->ptMaxSize.y = work.bottom;
+    FitMaximisedToWorkArea(monitor.rcMonitor, monitor.rcWork, *reinterpret_cast<MINMAXINFO*>(lParam));
     bHandled = false;
     return 0;
 }
@@ -162,8 +165,8 @@ LRESULT WindowImplBase::OnSize(UINT, WPARAM, LPARAM, bool& bHandled) {
         RECT window;
         GetWindowRect(hWnd_, &window);
         OffsetRect(&window, -window.left, -window.top);
-        HRGN region = CreateRoundRectRgn(window.left, window.top, window.right + 1, window.bottom + 1, round.cx,
-                                         round.cy);
+        HRGN region =
+            CreateRoundRectRgn(window.left, window.top, window.right + 1, window.bottom + 1, round.cx, round.cy);
         // The window owns the region once it is set; only a refused one is ours to free.
         if (region && !SetWindowRgn(hWnd_, region, TRUE)) DeleteObject(region);
     }
@@ -232,21 +235,50 @@ LRESULT WindowImplBase::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     using Hook = LRESULT (WindowImplBase::*)(UINT, WPARAM, LPARAM, bool&);
     Hook hook = nullptr;
     switch (uMsg) {
-        case WM_CREATE: hook = &WindowImplBase::OnCreate; break;
-        case WM_CLOSE: hook = &WindowImplBase::OnClose; break;
-        case WM_DESTROY: hook = &WindowImplBase::OnDestroy; break;
-        case WM_NCACTIVATE: hook = &WindowImplBase::OnNcActivate; break;
-        case WM_NCCALCSIZE: hook = &WindowImplBase::OnNcCalcSize; break;
-        case WM_NCPAINT: hook = &WindowImplBase::OnNcPaint; break;
-        case WM_NCHITTEST: hook = &WindowImplBase::OnNcHitTest; break;
-        case WM_GETMINMAXINFO: hook = &WindowImplBase::OnGetMinMaxInfo; break;
-        case WM_SIZE: hook = &WindowImplBase::OnSize; break;
-        case WM_SYSCOMMAND: hook = &WindowImplBase::OnSysCommand; break;
-        case WM_KEYDOWN: hook = &WindowImplBase::OnKeyDown; break;
-        case WM_MOUSEWHEEL: hook = &WindowImplBase::OnMouseWheel; break;
-        case WM_KILLFOCUS: hook = &WindowImplBase::OnKillFocus; break;
-        case WM_SETFOCUS: hook = &WindowImplBase::OnSetFocus; break;
-        default: break;
+        case WM_CREATE:
+            hook = &WindowImplBase::OnCreate;
+            break;
+        case WM_CLOSE:
+            hook = &WindowImplBase::OnClose;
+            break;
+        case WM_DESTROY:
+            hook = &WindowImplBase::OnDestroy;
+            break;
+        case WM_NCACTIVATE:
+            hook = &WindowImplBase::OnNcActivate;
+            break;
+        case WM_NCCALCSIZE:
+            hook = &WindowImplBase::OnNcCalcSize;
+            break;
+        case WM_NCPAINT:
+            hook = &WindowImplBase::OnNcPaint;
+            break;
+        case WM_NCHITTEST:
+            hook = &WindowImplBase::OnNcHitTest;
+            break;
+        case WM_GETMINMAXINFO:
+            hook = &WindowImplBase::OnGetMinMaxInfo;
+            break;
+        case WM_SIZE:
+            hook = &WindowImplBase::OnSize;
+            break;
+        case WM_SYSCOMMAND:
+            hook = &WindowImplBase::OnSysCommand;
+            break;
+        case WM_KEYDOWN:
+            hook = &WindowImplBase::OnKeyDown;
+            break;
+        case WM_MOUSEWHEEL:
+            hook = &WindowImplBase::OnMouseWheel;
+            break;
+        case WM_KILLFOCUS:
+            hook = &WindowImplBase::OnKillFocus;
+            break;
+        case WM_SETFOCUS:
+            hook = &WindowImplBase::OnSetFocus;
+            break;
+        default:
+            break;
     }
     bool handled = true;
     LRESULT result = 0;

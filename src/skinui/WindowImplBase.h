@@ -14,6 +14,10 @@
 #include "UIDefine.h"
 #include "WindowWnd.h"
 
+// The maximised place and size of a window on a monitor (screen coordinates of both
+// rectangles): the monitor's work area.
+void FitMaximisedToWorkArea(const RECT& monitor, const RECT& work, MINMAXINFO& info);
+
 class WindowImplBase : public CWindowWnd, public INotifyUI, public IMessageFilterUI, public IDialogBuilderCallback {
 public:
     WindowImplBase() = default;

@@ -18,7 +18,21 @@ void FitAxis(LONG& low, LONG& high, LONG size, LONG workLow, LONG workHigh) {
     }
 }
 
+WorkAreaSource& WorkAreaSourceSlot() {
+    static WorkAreaSource source;
+    return source;
+}
+
 }  // namespace
+
+void SetWorkAreaSource(WorkAreaSource source) { WorkAreaSourceSlot() = std::move(source); }
+
+RECT WorkAreaAt(POINT at) {
+    if (WorkAreaSourceSlot()) return WorkAreaSourceSlot()(at);
+    MONITORINFO monitor = {sizeof monitor};
+    GetMonitorInfo(MonitorFromPoint(at, MONITOR_DEFAULTTONEAREST), &monitor);
+    return monitor.rcWork;
+}
 
 RECT PlacePopup(POINT at, SIZE size, const RECT& work) {
     RECT r = {at.x, at.y, at.x + size.cx, at.y + size.cy};
@@ -76,10 +90,10 @@ void CAppMenu::Build() {
 void CAppMenu::PlaceMenu() {
     RECT window;
     GetWindowRect(hWnd_, &window);
-    MONITORINFO monitor = {sizeof monitor};
-    GetMonitorInfo(MonitorFromWindow(hWnd_, MONITOR_DEFAULTTOPRIMARY), &monitor);
-    const RECT r =
-        PlacePopup(POINT{x_, y_}, SIZE{window.right - window.left, window.bottom - window.top}, monitor.rcWork);
+    // The monitor of the point asked for: while the window is created it lies at the default
+    // place, which is always on the primary monitor.
+    const POINT at = {x_, y_};
+    const RECT r = PlacePopup(at, SIZE{window.right - window.left, window.bottom - window.top}, WorkAreaAt(at));
     SetWindowPos(hWnd_, nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

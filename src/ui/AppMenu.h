@@ -4,6 +4,7 @@
 // closing when a row is chosen, on Escape, or when the focus leaves it. One object serves
 // one showing; the opener keeps it until the notifications it queued have been handled.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,12 @@
 // Where a popup of the given size goes when asked for at `at`: pushed left or up only as far
 // as needed to stay inside the work area, to 0 on an axis where it is larger than the area.
 RECT PlacePopup(POINT at, SIZE size, const RECT& work);
+
+// The work area of the monitor a popup opens on, by the point it opens at. Tests replace it
+// with fake monitor geometry; null restores the system's.
+using WorkAreaSource = std::function<RECT(POINT)>;
+void SetWorkAreaSource(WorkAreaSource source);
+RECT WorkAreaAt(POINT at);
 
 class CAppMenu : public CWindowWnd, public INotifyUI {
 public:

@@ -40,8 +40,8 @@ TEST_F(MainLayout, PlacesTheNamedControlsWhereTheLayoutPutsThem) {
         CControlUI* control = window_.Find<CControlUI>(p.name);
         ASSERT_NE(control, nullptr) << p.name;
         const RECT& rc = control->GetPos();
-        EXPECT_TRUE(EqualRect(&rc, &p.rect)) << p.name << " is at " << rc.left << "," << rc.top << "," << rc.right
-                                             << "," << rc.bottom;
+        EXPECT_TRUE(EqualRect(&rc, &p.rect))
+            << p.name << " is at " << rc.left << "," << rc.top << "," << rc.right << "," << rc.bottom;
     }
 }
 
@@ -122,6 +122,27 @@ TEST_F(MainLayout, ShowsRowsFromTheRowLayoutAHundredPixelsEach) {
     EXPECT_EQ(row->FindSubControl("lblDstSize")->GetText(), "自动");
     const RECT& preview = row->FindSubControl("btnPreview")->GetPos();
     EXPECT_EQ(preview.right - preview.left, 136);
+}
+
+TEST(Maximise, FillsTheWorkAreaWhereverTheTaskbarIs) {
+    const struct {
+        const char* taskbar;
+        RECT monitor, work;
+        POINT position, size;
+    } cases[] = {
+        {"bottom", {0, 0, 1280, 1024}, {0, 0, 1280, 984}, {0, 0}, {1280, 984}},
+        {"left", {0, 0, 1280, 1024}, {40, 0, 1280, 1024}, {40, 0}, {1240, 1024}},
+        {"top", {0, 0, 1280, 1024}, {0, 30, 1280, 1024}, {0, 30}, {1280, 994}},
+        {"left, second monitor", {1280, 0, 2560, 1024}, {1320, 0, 2560, 1024}, {40, 0}, {1240, 1024}},
+    };
+    for (const auto& c : cases) {
+        MINMAXINFO info = {};
+        FitMaximisedToWorkArea(c.monitor, c.work, info);
+        EXPECT_EQ(c.position.x, info.ptMaxPosition.x) << c.taskbar;
+        EXPECT_EQ(c.position.y, info.ptMaxPosition.y) << c.taskbar;
+        EXPECT_EQ(c.size.x, info.ptMaxSize.x) << c.taskbar;
+        EXPECT_EQ(c.size.y, info.ptMaxSize.y) << c.taskbar;
+    }
 }
 
 }  // namespace

@@ -17,10 +17,8 @@ TEST(PopupPlacement, StaysInsideTheWorkAreaMovingOnlyLeftOrUp) {
         SIZE size;
         RECT expected;
     } cases[] = {
-        {{100, 100}, {140, 127}, {100, 100, 240, 227}},
-        {{1250, 100}, {140, 127}, {1140, 100, 1280, 227}},
-        {{100, 950}, {140, 127}, {100, 873, 240, 1000}},
-        {{1250, 990}, {400, 400}, {880, 600, 1280, 1000}},
+        {{100, 100}, {140, 127}, {100, 100, 240, 227}},  {{1250, 100}, {140, 127}, {1140, 100, 1280, 227}},
+        {{100, 950}, {140, 127}, {100, 873, 240, 1000}}, {{1250, 990}, {400, 400}, {880, 600, 1280, 1000}},
         {{10, 10}, {1400, 1200}, {0, 0, 1400, 1200}},
     };
     for (const Case& c : cases) {
@@ -108,7 +106,8 @@ TEST_F(Popups, ChooserSelectsTheSavedChoiceAndAPresetClickRelabelsSavesAndCloses
     RenderPopup(chooser->GetPaintManager(), "07-chooser-open");
 
     // The wheel scrolls nothing.
-    EXPECT_EQ(0, SendMessage(chooser->GetHWND(), WM_MOUSEWHEEL, static_cast<WPARAM>(static_cast<DWORD>(-WHEEL_DELTA * 3) << 16), 0));
+    EXPECT_EQ(0, SendMessage(chooser->GetHWND(), WM_MOUSEWHEEL,
+                             static_cast<WPARAM>(static_cast<DWORD>(-WHEEL_DELTA * 3) << 16), 0));
     EXPECT_EQ(0, right->GetScrollPos().cy);
 
     // Another tab: its categories, nothing selected, no presets; back again: the saved rows.
@@ -141,6 +140,25 @@ TEST_F(Popups, ChooserSelectsTheSavedChoiceAndAPresetClickRelabelsSavesAndCloses
     EXPECT_EQ(1, ProfileReadInt(where, "convert", "cattabindex", -1));
     EXPECT_EQ(chosenCategory, ProfileReadInt(where, "convert", "catleftindex", -1));
     EXPECT_EQ(chosenId, ProfileReadInt(where, "convert", "catrightindex", -1));
+}
+
+// Two monitors side by side (fake geometry): a popup opened near the second one's bottom
+// right corner stays inside the second one's work area.
+TEST_F(Popups, OpenNearTheEdgeOfASecondMonitorStaysOnThatMonitor) {
+    const RECT primary = {0, 0, 1280, 984}, second = {1280, 0, 2560, 1000};
+    SetWorkAreaSource([&](POINT at) { return at.x >= 1280 ? second : primary; });
+    OpenWindow();
+    auto menu = std::make_unique<CAppMenu>("menu.xml");
+    menu->SetOwner(window_.get());
+    menu->Popup(Find("menubtn"), 2500, 960, 0);
+    SetWorkAreaSource(nullptr);
+    ASSERT_TRUE(IsWindow(menu->GetHWND()));
+    RECT r;
+    GetWindowRect(menu->GetHWND(), &r);
+    EXPECT_EQ(second.right, r.right);
+    EXPECT_EQ(second.bottom, r.bottom);
+    EXPECT_GE(r.left, second.left);
+    SendMessage(menu->GetHWND(), WM_CLOSE, 0, 0);
 }
 
 TEST_F(Popups, EscapeAndFocusLossCloseTheChooserWithItsShadow) {
