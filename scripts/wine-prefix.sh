@@ -22,3 +22,6 @@ if ! grep -q '"ShowCrashDialog"=dword:00000000' "$WINEPREFIX/user.reg" 2>/dev/nu
     env LC_ALL=zh_CN.UTF-8 /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog \
         /t REG_DWORD /d 0 /f >/dev/null 2>&1 || true
 fi
+# Nothing started here may outlive the script: a wineserver begun without a display would give
+# every later window of the test run a desktop that cannot open windows.
+wineserver -w 2>/dev/null || true
