@@ -276,6 +276,18 @@ TEST_F(HostileReplyTest, OutsideTextCannotForgeLogLines) {
     EXPECT_EQ("line one\r\n" + forged + "\nmore", StatusTexts(sink_).at(0));
 }
 
+TEST_P(FetchMethodTest, RepliesUpToTheLimitOnly) {
+    for (size_t size : {kOnlineDocumentLimit, kOnlineDocumentLimit + 1}) {
+        SCOPED_TRACE(size);
+        std::string body(size, 'x');
+        server_.SetHandler([&](const ServerRequest&) { return ServerReply{200, body}; });
+        std::string text;
+        bool fetched = GetParam().fetch(server_.Root() + "size.xml", text);
+        EXPECT_EQ(size <= kOnlineDocumentLimit, fetched);
+        EXPECT_EQ(fetched ? size : 0u, text.size());
+    }
+}
+
 TEST(InflateWithinTest, StopsAtTheLimit) {
     const std::string text(1000, 'a');
     std::string packed = Gzip(text);

@@ -2,6 +2,7 @@
 
 #include <ws2tcpip.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -86,6 +87,7 @@ UpdateServer::~UpdateServer() {
     {
         std::lock_guard<std::mutex> guard(lock_);
         connections.swap(connections_);
+        for (SOCKET connection : open_) shutdown(connection, SD_BOTH);
     }
     for (std::thread& connection : connections) connection.join();
 }
@@ -112,7 +114,12 @@ void UpdateServer::AcceptLoop() {
     for (;;) {
         SOCKET connection = accept(listener_, nullptr, nullptr);
         if (connection == INVALID_SOCKET) return;
+        // A reply the client refused stays unread; its sender gives up instead of waiting.
+        DWORD sendTimeoutMs = 3000;
+        setsockopt(connection, SOL_SOCKET, SO_SNDTIMEO, reinterpret_cast<const char*>(&sendTimeoutMs),
+                   sizeof(sendTimeoutMs));
         std::lock_guard<std::mutex> guard(lock_);
+        open_.push_back(connection);
         connections_.emplace_back(&UpdateServer::Serve, this, connection);
     }
 }
@@ -153,6 +160,8 @@ void UpdateServer::Serve(SOCKET connection) {
     shutdown(connection, SD_SEND);
     while (recv(connection, buffer, sizeof(buffer), 0) > 0) {
     }
+    std::lock_guard<std::mutex> guard(lock_);
+    open_.erase(std::find(open_.begin(), open_.end(), connection));
     closesocket(connection);
 }
 

@@ -53,6 +53,9 @@ private:
     Handler handler_;
     std::vector<ServerRequest> requests_;
     std::vector<std::thread> connections_;
+    // Connections still being served: a client that stops reading (one that refused a reply)
+    // would otherwise keep its sender blocked past the end of the test.
+    std::vector<SOCKET> open_;
     std::thread acceptor_;
 };
 
