@@ -124,10 +124,13 @@ TEST_F(FfmpegTest, BatchFromFolderToConvertedFiles) {
     }
     EXPECT_EQ(ConvertOutcome::kFailed, ended["broken.mp4"].outcome);
     EXPECT_EQ(ConvertFailure::kExitCode, ended["broken.mp4"].failure);
-    EXPECT_EQ(0u, ended["broken.mp4"].failureText.rfind("ffmpeg.exe 退出码 ", 0)) << ended["broken.mp4"].failureText;
+    // The tool's own words, without the source path it puts before them; the log keeps the code.
+    EXPECT_EQ("Invalid data found when processing input", ended["broken.mp4"].failureText);
+    const std::string code = std::to_string(ended["broken.mp4"].item->convertExitCode);
     bool logged = false;
     for (const std::string& line : LogLines()) {
-        logged = logged || line == "转换失败（" + ended["broken.mp4"].failureText + "）：" + media_.File("broken.mp4");
+        logged = logged || line == "转换失败（" + ended["broken.mp4"].failureText + "，退出码 " + code + "）：" +
+                                       media_.File("broken.mp4");
     }
     EXPECT_TRUE(logged);
     EXPECT_EQ(before, Snapshot(media_.Path())) << "the source folder changed";
