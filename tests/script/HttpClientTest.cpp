@@ -336,3 +336,19 @@ TEST(HttpSendDataTest, CookiesStatusesAndErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+// A script's server may send more than a 32-bit program can hold: past 64 MiB (inflated size
+// included) a call fails as a broken connection does.
+TEST(HttpReplyLimitTest, ScriptRepliesStopAt64MiB) {
+    REQUIRE_SEND_HOST();
+    std::string text = "old";
+    EXPECT_EQ(kHttpFailure, HttpGetRawEx(text, TestHttpServer().Url("/big?n=67108865&chunked=1"), nullptr));
+    EXPECT_EQ("", text);
+    Sent bomb = Send("/zeros-gzip?mb=65", {}, "", 1, true);
+    EXPECT_EQ("", bomb.reply);
+    EXPECT_EQ(0u, bomb.second.find("InternetException：\n")) << bomb.second;
+}
+
+}  // namespace
