@@ -84,3 +84,17 @@ TEST(TextHelpersTest, TrimText) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TextHelpersTest, OneLineText) {
+    const TextCase cases[] = {
+        {"plain 中文", "plain 中文"},
+        {"a\r\nb", "a\\r\\nb"},
+        {"\n2020-01-01_00-00-00|exit", "\\n2020-01-01_00-00-00|exit"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.expected, OneLineText(c.input)) << c.input;
+}
+
+}  // namespace
