@@ -90,25 +90,41 @@ void FreeCatalog(CategoryList& categories, PresetList& presets) {
     presets.clear();
 }
 
-void FindCategoryTitle(const CategoryList& categories, int id, std::string& target) {
+bool FindCategoryTitle(const CategoryList& categories, int id, std::string& target) {
     for (const auto& category : categories) {
         if (category->id == id) {
             target = category->title;
-            return;
+            return true;
         }
     }
+    return false;
 }
 
-void FindPreset(const PresetList& presets, int presetId, EncParamInfo& target) {
+bool FindPreset(const PresetList& presets, int presetId, EncParamInfo& target) {
     for (const auto& preset : presets) {
         if (preset->presetId == presetId) {
             CopyPreset(target, *preset);
-            return;
+            return true;
         }
     }
+    return false;
 }
 
 void CopyPreset(EncParamInfo& target, const EncParamInfo& source) { target = source; }
+
+bool FindFirstVideoPreset(const CategoryList& categories, const PresetList& presets, EncParamInfo& target) {
+    for (const auto& category : categories) {
+        if (TabOfCategory(category->id) != kTabVideo) continue;
+        for (const auto& preset : presets) {
+            if (preset->categoryId != category->id) continue;
+            CopyPreset(target, *preset);
+            target.tabIndex = kTabVideo;
+            target.categoryTitle = category->title;
+            return true;
+        }
+    }
+    return false;
+}
 
 std::string DescribePreset(const EncParamInfo& preset) {
     std::string text = preset.categoryTitle + " - (" + preset.presetName;

@@ -43,10 +43,14 @@ void ReadCategories(const std::string& path, CategoryList& categories);
 void ReadPresets(const std::string& path, PresetList& presets);
 void FreeCatalog(CategoryList& categories, PresetList& presets);
 
-// Copy the first match into target; leave target unchanged when nothing matches.
-void FindCategoryTitle(const CategoryList& categories, int id, std::string& target);
-void FindPreset(const PresetList& presets, int presetId, EncParamInfo& target);
+// Copy the first match into target; leave target unchanged (false) when nothing matches.
+bool FindCategoryTitle(const CategoryList& categories, int id, std::string& target);
+bool FindPreset(const PresetList& presets, int presetId, EncParamInfo& target);
 void CopyPreset(EncParamInfo& target, const EncParamInfo& source);
+// The preset a person starts with before choosing one: the first preset (document order) of
+// the first video category that has presets, with its category's title and the video tab.
+// False, target unchanged, when the catalogue has none.
+bool FindFirstVideoPreset(const CategoryList& categories, const PresetList& presets, EncParamInfo& target);
 // "MP4 - (H264, 1280x720)", or "MP4 - (H264)" without a resolution.
 std::string DescribePreset(const EncParamInfo& preset);
 

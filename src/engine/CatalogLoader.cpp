@@ -16,9 +16,14 @@ DWORD CatalogLoader(HWND window) {
 
     const APPCONFIG* config = GetAppConfig();
     EncParamInfo record;
-    FindPreset(presets, config->catrightindex, record);
+    const bool saved = FindPreset(presets, config->catrightindex, record) &&
+                       FindCategoryTitle(categories, config->catleftindex, record.categoryTitle);
     record.tabIndex = config->cattabindex;
-    FindCategoryTitle(categories, config->catleftindex, record.categoryTitle);
+    // Nothing chosen yet (a fresh install), or a saved choice the data no longer has: a
+    // run must never start with an empty preset, which names every output "clip." and fails.
+    if (!saved) {
+        FindFirstVideoPreset(categories, presets, record);
+    }
 
     // Blocking: the window has copied what it keeps before the record goes away.
     SendMessageA(window, TypeSelectMessage(), reinterpret_cast<WPARAM>(record.categoryTitle.c_str()),

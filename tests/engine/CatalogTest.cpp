@@ -271,3 +271,46 @@ TEST_F(CatalogLoaderTest, MissingFilesStillDeliverAnEmptyRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fresh install has no choice saved, and a saved choice can name a preset the data no
+// longer has: either way the first preset of the first video category that has presets
+// is offered, so that a run never starts without a format.
+struct FirstPresetCase {
+    const char* name;
+    const char* categories;
+    int tab, category, preset;
+    const char* expected;
+};
+
+const char kEmptyVideoCategoryFirst[] =
+    "<DisplayCategorys>\n"
+    "  <displaycategory id=\"2001\" title=\"MP3\"/>\n"
+    "  <displaycategory id=\"1500\" title=\"NOPRESETS\"/>\n"
+    "  <displaycategory id=\"1001\" title=\"MP4\"/>\n"
+    "</DisplayCategorys>\n";
+
+class FirstPresetTest : public CatalogLoaderTest, public testing::WithParamInterface<FirstPresetCase> {};
+
+TEST_P(FirstPresetTest, IsOfferedWhenNoSavedChoiceMatches) {
+    const FirstPresetCase& c = GetParam();
+    WriteTextFile(program_.File("data\\DisplayCategory.dat"), c.categories);
+    WriteTextFile(program_.File("data\\EncodeParamInfos.dat"), kPresets);
+    Choose(c.tab, c.category, c.preset);
+    StartCatalogLoader(sink_->Handle()).join();
+    EXPECT_EQ(c.expected, DescribePreset(currentPreset));
+    EXPECT_EQ(kTabVideo, currentPreset.tabIndex);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FirstPresetTest,
+                         testing::Values(FirstPresetCase{"fresh", kCategories, 0, 0, 0, "MP4 - (H264, 1280x720)"},
+                                         FirstPresetCase{"stale_preset", kCategories, 1, 2001, 999,
+                                                         "MP4 - (H264, 1280x720)"},
+                                         FirstPresetCase{"stale_category", kCategories, 2, 1999, 7,
+                                                         "MP4 - (H264, 1280x720)"},
+                                         FirstPresetCase{"empty_category_skipped", kEmptyVideoCategoryFirst, 0, 0, 0,
+                                                         "MP4 - (H264, 1280x720)"}),
+                         [](const testing::TestParamInfo<FirstPresetCase>& info) { return info.param.name; });
+
+}  // namespace
