@@ -10,6 +10,7 @@
 #include "LangMgr.h"
 #include "Log.h"
 #include "MainWindowHost.h"
+#include "PictureFolder.h"
 #include "ProgramFolder.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
@@ -34,8 +35,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     LoadLanguageList(folder + "lang\\");
     SelectLanguage(config->languageName);
     OpenLog(folder + kInternalName + ".txt");
+    RemoveLeftoverPictures();
 
-    if (!RunMainWindow(instance)) return 0;
+    const bool ran = RunMainWindow(instance);
+    // Every way out of the window takes the session's preview pictures with it; items still
+    // probed or converted are not waited for, and what they write late goes at the next start.
+    RemoveSessionPictures();
+    if (!ran) return 0;
 
     // Nothing is saved here: every setting was saved when the user changed it.
     CloseLog();

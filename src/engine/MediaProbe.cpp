@@ -9,10 +9,9 @@
 #include "FileSystem.h"
 #include "MainWindowLink.h"
 #include "MediaItem.h"
+#include "PictureFolder.h"
 #include "ProbePool.h"
 #include "ProcessRunner.h"
-#include "TextCodec.h"
-#include "UniqueHandle.h"
 #include "WindowMessages.h"
 
 namespace {
@@ -21,41 +20,11 @@ constexpr char kDefaultDuration[] = "00:00:10";
 
 std::atomic<DWORD> g_probeTimeLimitMs{kProbeTimeLimitMs};
 
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
-        text.replace(at, from.size(), to);
-    }
-    return text;
-}
-
 std::string Trim(const std::string& text) {
     const char* kWhite = " \t\r\n\v\f";
     size_t first = text.find_first_not_of(kWhite);
     if (first == std::string::npos) return std::string();
     return text.substr(first, text.find_last_not_of(kWhite) - first + 1);
-}
-
-// A system-drawn "PRE" name turned into the picture's ".jpg" name. The ".jpg" file is
-// created empty right away (exclusively), so that no later draw can derive the same name
-// while this item holds it; the ".tmp" file the draw made is removed again. Only the
-// picture file stays, and it goes with the item.
-std::string DrawPictureName() {
-    char folder[MAX_PATH + 1] = {};
-    GetTempPathA(MAX_PATH, folder);
-    for (int attempt = 0; attempt < 64; ++attempt) {
-        char drawn[MAX_PATH + 1] = {};
-        if (!GetTempFileNameA(folder, "PRE", 0, drawn)) return std::string();
-        std::string picture = ReplaceAll(drawn, ".tmp", ".jpg");
-        if (picture == drawn) return picture;  // no ".tmp": the drawn file itself is the picture
-        UniqueHandle reserved(CreateFileW(ExtendedLengthPath(picture).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                          FILE_ATTRIBUTE_NORMAL, nullptr));
-        DWORD error = reserved ? ERROR_SUCCESS : GetLastError();
-        DeleteFilePath(drawn);
-        // Taken by another item's picture: draw again. Any other failure (say a ".tmp" in
-        // the folder's name) keeps the derived name.
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return picture;
-    }
-    return std::string();
 }
 
 }  // namespace
@@ -93,7 +62,7 @@ std::string ParseVideoResolution(const std::string& report) {
 }
 
 std::string GrabThumbnail(const std::string& path, DWORD timeLimitMs, bool* timedOut) {
-    std::string picture = DrawPictureName();
+    std::string picture = NewPicturePath();
     ChildWatch watch;
     watch.timeLimitMs = timeLimitMs;
     const ChildOutcome outcome = RunProcessWatched(

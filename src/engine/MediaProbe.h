@@ -22,10 +22,9 @@ std::string ParseDuration(const std::string& report);
 // The frame size of the first "Video: " line (before the "," that follows the line's last
 // "x", after the "," before it, trimmed, up to its first blank), or empty.
 std::string ParseVideoResolution(const std::string& report);
-// Draws a "PRE….tmp" name in the temporary folder, derives the ".jpg" name from it, removes
-// the empty file the system made for the draw, and has the tool write the source's first
-// frame there (the tool is ended at the time limit). Returns the picture path whether or not a
-// picture was written.
+// Has the tool write the source's first frame into a new picture file of the session's
+// picture folder (the tool is ended at the time limit). Returns the picture path whether or
+// not a picture was written.
 std::string GrabThumbnail(const std::string& path, DWORD timeLimitMs = INFINITE, bool* timedOut = nullptr);
 
 // One probe, on a probe worker that holds the item: probes it within kProbeTimeLimitMs,

@@ -53,13 +53,19 @@ wineserver -w
 wine reg add 'HKCU\Software\Local AppWizard-Generated Applications\Tarnwick\main' /v siteurl /t REG_SZ \
     /d http://127.0.0.1:9/ /f >/dev/null 2>&1
 
-# 1. A first start in a writable folder, with a legacy ini beside the program.
+# 1. A first start in a writable folder, with a legacy ini beside the program and the preview
+# pictures a crashed copy left in the program's own temporary folder.
 folder="$work/program"
 make_program_folder "$folder"
 printf '[main]\r\nmaxthread=5\r\n' > "$folder/kelvara.ini"
+temp=$(find "$WINEPREFIX/drive_c/users" -maxdepth 4 -type d -name Temp | head -n 1)
+leftover="$temp/Tarnwick/1-0/0"
+mkdir -p "$leftover" && echo x > "$leftover/PRE1.jpg"
 run_program "$folder"
 code=$?
 [ "$code" -eq 0 ] || fail "exit code $code in a writable folder"
+[ ! -e "$temp/Tarnwick/1-0" ] || fail "the pictures a crashed copy left were not removed at the start"
+[ -z "$(find "$temp/Tarnwick" -mindepth 1 -maxdepth 1 2>/dev/null)" ] || fail "the session's picture folder stayed after the exit"
 if [ -f "$folder/kelvara.txt" ]; then
     [ "$(head -c 2 "$folder/kelvara.txt" | od -An -tx1 | tr -d ' ')" = "fffe" ] || fail "log does not start with FF FE"
     first=$(log_lines "$folder" | head -n 1)
