@@ -42,12 +42,16 @@ bool ChooseAviPreset() {
 }
 
 // The processes whose program is the given file.
+// Only this test program's own children count: other suites run the same ffmpeg.exe at the
+// same time.
 size_t RunningProcessesOf(const std::string& image) {
     size_t running = 0;
+    const DWORD self = GetCurrentProcessId();
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     PROCESSENTRY32 entry{};
     entry.dwSize = sizeof(entry);
     for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
+        if (entry.th32ParentProcessID != self) continue;
         HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
         if (!process) continue;
         char path[MAX_PATH] = {};
@@ -154,8 +158,14 @@ TEST_F(ConversionRun, StopEndsTheRunAndANewStartConvertsAgain) {
     EXPECT_EQ("停止转换", Find("btnStart")->GetText());
     Click("btnStart");
     ASSERT_TRUE(PumpUntil([&] { return Status().rfind("已停止", 0) == 0; }, 30000));
-    EXPECT_EQ(0u,
-              RunningProcessesOf(TestBinaryFolder() + "ffmpeg.exe") + RunningProcessesOf(program_.File("ffmpeg.exe")))
+    // An ended process may still be listed for a moment; within 2 s none is left.
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            return RunningProcessesOf(TestBinaryFolder() + "ffmpeg.exe") +
+                       RunningProcessesOf(program_.File("ffmpeg.exe")) ==
+                   0;
+        },
+        2000))
         << "a converter outlived the stop";
     EXPECT_EQ("已停止：完成 1 个，失败 0 个，未转换 2 个", Status());
     EXPECT_EQ(static_cast<UINT_PTR>(kRowConverted), ProgressOf(list, 0)->GetTag());
