@@ -46,27 +46,6 @@ bool WriteLineLocked(const std::string& line) {
     return WriteBytes(wide.data(), wide.size() * sizeof(wchar_t));
 }
 
-// One call is one line: a line break inside the text is written as the two characters \r or
-// \n (CR and LF are never the trail byte of a double-byte character), so that nobody can
-// forge a line of the log. Then the text is cut, on a character boundary, to the limit.
-std::string OneLineText(const std::string& text) {
-    std::string line;
-    line.reserve(std::min(text.size(), kLogTextLimit) + sizeof(kCutMark));
-    for (char c : text) {
-        if (line.size() > kLogTextLimit) break;
-        if (c == '\r') {
-            line += "\\r";
-        } else if (c == '\n') {
-            line += "\\n";
-        } else {
-            line += c;
-        }
-    }
-    if (line.size() <= kLogTextLimit) return line;
-    line.resize(CharBoundaryAtOrBefore(line, kLogTextLimit));
-    return line + kCutMark;
-}
-
 // Cuts a log over the limit to empty and gives an empty log its byte-order mark. The mark is
 // written at offset 0, not appended: another copy of the program that found the file empty
 // at the same moment writes the same two bytes to the same place.
@@ -91,6 +70,27 @@ bool PrepareLogFile(const std::string& path) {
 }
 
 }  // namespace
+
+// One call is one line: a line break inside the text is written as the two characters \r or
+// \n (CR and LF are never the trail byte of a double-byte character), so that nobody can
+// forge a line of the log. Then the text is cut, on a character boundary, to the limit.
+std::string OneLineText(const std::string& text) {
+    std::string line;
+    line.reserve(std::min(text.size(), kLogTextLimit) + sizeof(kCutMark));
+    for (char c : text) {
+        if (line.size() > kLogTextLimit) break;
+        if (c == '\r') {
+            line += "\\r";
+        } else if (c == '\n') {
+            line += "\\n";
+        } else {
+            line += c;
+        }
+    }
+    if (line.size() <= kLogTextLimit) return line;
+    line.resize(CharBoundaryAtOrBefore(line, kLogTextLimit));
+    return line + kCutMark;
+}
 
 std::string FormatTimestamp() {
     std::time_t now = std::time(nullptr);

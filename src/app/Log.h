@@ -13,5 +13,9 @@ bool OpenLog(const std::string& path);
 // LF in the text are written as \r and \n, and a text over 4096 bytes is cut, whole
 // characters only, and marked " [cut]".
 bool WriteLog(const std::string& text);
+// Text from outside (a server's reply, a news line) made fit for one log line, as WriteLog
+// writes every text: CR and LF become the visible \r and \n, so it can neither end its own
+// line nor forge the next one, and over 4096 bytes it is cut and marked.
+std::string OneLineText(const std::string& text);
 // Writes "exit" and closes; a closed log stays closed.
 void CloseLog();

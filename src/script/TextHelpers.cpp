@@ -107,21 +107,6 @@ std::string TrimText(const std::string& text) {
     return trimmed.substr(trimmed.find_first_not_of(kWhitespace));
 }
 
-std::string OneLineText(const std::string& text) {
-    std::string line;
-    line.reserve(text.size());
-    for (char c : text) {
-        if (c == '\r') {
-            line += "\\r";
-        } else if (c == '\n') {
-            line += "\\n";
-        } else {
-            line += c;
-        }
-    }
-    return line;
-}
-
 size_t FindLastSingleByteChar(const std::string& text, char wanted) {
     size_t found = std::string::npos;
     for (size_t i = 0; i < text.size(); ++i) {

@@ -20,11 +20,6 @@ std::string FilterInvalidFileName(const std::string& text);
 // Removes space, tab, LF, VT, FF and CR from the end, then from the start.
 std::string TrimText(const std::string& text);
 
-// Text from outside (a server's reply, a news line) made fit for one log line: every CR and LF
-// becomes the two visible characters \r or \n, so it can neither end its own line nor forge
-// the next one. Neither byte is ever part of a double-byte character.
-std::string OneLineText(const std::string& text);
-
 // Byte offset of the last single-byte character equal to wanted (the trail byte of a
 // double-byte character never matches), or npos.
 size_t FindLastSingleByteChar(const std::string& text, char wanted);

@@ -1,6 +1,7 @@
 // The text helpers as tables of inputs and outputs. Literals are GBK bytes at run time.
 #include <gtest/gtest.h>
 
+#include "Log.h"
 #include "TextHelpers.h"
 
 namespace {
