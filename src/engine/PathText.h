@@ -1,4 +1,4 @@
-// Path and size texts of the engine (Parts 2.2 and 2.5). Texts are the program's ANSI
+// Path and size texts of the engine: file names, extensions, titles and sizes. Texts are the program's ANSI
 // (GBK) byte strings: every scan steps over double-byte characters whole, so a trail byte
 // that happens to be 0x5C is never taken for a backslash.
 #pragma once

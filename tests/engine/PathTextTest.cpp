@@ -1,4 +1,4 @@
-// The path and size texts of Parts 2.2 and 2.5.
+// The path and size texts: file names, extensions, titles, trailing backslashes and size texts.
 #include <windows.h>
 
 #include <gtest/gtest.h>
