@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
-#include <memory>
 
 #include "AnsiText.h"
 #include "AppInfo.h"
@@ -13,8 +12,6 @@
 #include "ProgramFolder.h"
 
 namespace {
-
-std::unique_ptr<APPCONFIG> g_appConfig;
 
 // The legacy file held the folder as at most 519 characters.
 constexpr DWORD kLegacyTextCapacity = 520;
@@ -171,8 +168,8 @@ void APPCONFIG::Save() {
 }
 
 APPCONFIG* GetAppConfig() {
-    if (!g_appConfig) g_appConfig = std::make_unique<APPCONFIG>(ProgramFolder());
-    return g_appConfig.get();
+    // Made once whichever thread asks first, and never destroyed: loaders, workers and the
+    // online threads may still read it while the process ends.
+    static APPCONFIG* const config = new APPCONFIG(ProgramFolder());
+    return config;
 }
-
-void DestroyAppConfig() { g_appConfig.reset(); }

@@ -58,6 +58,6 @@ private:
     bool SavedValuesReadBack() const;
 };
 
-// Creates the settings object on first call; the entry calls Load once.
+// Creates the settings object on first call (from any thread); the entry calls Load once.
+// It lives until the process ends.
 APPCONFIG* GetAppConfig();
-void DestroyAppConfig();

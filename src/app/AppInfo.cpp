@@ -1,20 +1,14 @@
 #include "AppInfo.h"
 
-#include <memory>
 
 #include "AppMainApp.h"
 #include "RegistryProfile.h"
 
-namespace {
-std::unique_ptr<AppInfo> g_appInfo;
-}
-
 AppInfo& GetAppInfo() {
-    if (!g_appInfo) g_appInfo = std::make_unique<AppInfo>();
-    return *g_appInfo;
+    // Made once, never destroyed: the ad and update threads may outlive the window.
+    static AppInfo* const info = new AppInfo();
+    return *info;
 }
-
-void DestroyAppInfo() { g_appInfo.reset(); }
 
 void FillAppInfo(AppInfo& info, const std::string& productName) {
     info.versionText = kVersionText;

@@ -50,4 +50,3 @@ AppInfo& GetAppInfo();
 // Fills identity and addresses once at start-up. productName is the language table's
 // "product_name" (empty at start-up, so the built-in display name is used).
 void FillAppInfo(AppInfo& info, const std::string& productName);
-void DestroyAppInfo();

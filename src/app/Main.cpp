@@ -1,5 +1,5 @@
 // The entry: start-up in a fixed order, the main window's modal loop, and the shutdown
-// order that tears the process-wide objects down again.
+// shutdown, which leaves the objects other threads may still read alive to the end.
 #include <windows.h>
 #include <objbase.h>
 
@@ -43,10 +43,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     RemoveSessionPictures();
     if (!ran) return 0;
 
-    // Nothing is saved here: every setting was saved when the user changed it.
+    // Nothing is saved here: every setting was saved when the user changed it. The settings
+    // and the program's facts stay alive: threads still running may read them until the end.
     CloseLog();
-    DestroyAppConfig();
-    DestroyAppInfo();
     CoUninitialize();
     return 0;
 }
