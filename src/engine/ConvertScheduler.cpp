@@ -12,8 +12,6 @@
 #include "ScriptHost.h"
 #include "WindowMessages.h"
 
-DWORD ConvertWorker(HWND window) { return ConvertWorker(window, ConvertSettings::FromConfig()); }
-
 DWORD ConvertWorker(HWND, const ConvertSettings& settings) {
     HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     MediaItem* item = nullptr;
@@ -24,8 +22,6 @@ DWORD ConvertWorker(HWND, const ConvertSettings& settings) {
     if (SUCCEEDED(com)) CoUninitialize();
     return 0;
 }
-
-DWORD ConvertCoordinator(HWND window) { return ConvertCoordinator(window, ConvertSettings::FromConfig()); }
 
 DWORD ConvertCoordinator(HWND window, const ConvertSettings& settings) {
     SendToMainWindow(UM_SET_STATUS, 1, reinterpret_cast<LPARAM>("正在转换，请稍等……"));

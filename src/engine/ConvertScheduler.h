@@ -12,14 +12,11 @@
 // window, UM_CONVERT_BEGIN (-1, 0) to window (whose handler resets the next-row counter),
 // loads the script, runs maxthread ConvertWorkers (none for 0 or less), joins them in the
 // order of starting and sends UM_CONVERT_END (-1, 0) to window. Returns 0. settings are the
-// run's copy, taken on the window thread when the run was asked for; without them the
-// settings object's values now are taken.
+// run's copy, taken on the window thread when the run was asked for.
 DWORD ConvertCoordinator(HWND window, const ConvertSettings& settings);
-DWORD ConvertCoordinator(HWND window);
 // Thread entry of a worker: claims rows and converts their items until the next-row counter
 // is not below the number of rows. Returns 0.
 DWORD ConvertWorker(HWND window, const ConvertSettings& settings);
-DWORD ConvertWorker(HWND window);
-// Starts ConvertCoordinator on a thread of its own; the caller (the main window) owns it and
-// joins it after the run's UM_CONVERT_END.
+// Starts ConvertCoordinator on a thread of its own with the settings and preset of now (so call
+// it where they are written); the caller owns the thread and joins it after UM_CONVERT_END.
 std::thread StartConvertRun(HWND window);
