@@ -8,7 +8,9 @@
 
 #include "ShippedProgram.h"
 #include "TempFolder.h"
+#include "XmlFile.h"
 #include "ZipArchive.h"
+#include "tinyxml.h"
 
 namespace {
 
@@ -97,6 +99,34 @@ TEST_F(CatalogData, TabsAndTitlesMatchTheLogos) {
         if (logo.rfind("device_", 0) == 0) {
             EXPECT_EQ(tab, kTabDevice);
             EXPECT_EQ(category->title, "MP4");  // the file a phone or tablet gets
+        }
+    }
+}
+
+// Every device family's file is an MP4, so the title cannot tell them apart: the chooser
+// calls each by the name the file gives it. Formats are called by their title.
+TEST_F(CatalogData, DeviceCategoriesAreNamedAfterTheirFamily) {
+    TiXmlDocument document;
+    ASSERT_TRUE(LoadXmlFile(document, ShippedFolder() + "data\\DisplayCategory.dat"));
+    std::map<std::string, std::string> names;
+    for (const TiXmlElement* element = document.RootElement()->FirstChildElement("displaycategory"); element;
+         element = element->NextSiblingElement("displaycategory")) {
+        const char* name = element->Attribute("name");
+        if (name) names[std::string(element->Attribute("icon")) + ".png"] = name;
+    }
+    const std::map<std::string, const char*> families = {
+        {"device_apple.png", u8"苹果"},      {"device_huawei.png", u8"华为"}, {"device_xiaomi.png", u8"小米"},
+        {"device_OPPO.png", "OPPO"},         {"device_vivo.png", "vivo"},     {"device_SAMSUNG.png", u8"三星"},
+        {"device_others.png", u8"其他设备"},
+    };
+    for (const auto& category : categories_) {
+        SCOPED_TRACE(category->icon);
+        const auto family = families.find(category->icon);
+        if (TabOfCategory(category->id) == kTabDevice) {
+            ASSERT_NE(family, families.end());
+            EXPECT_EQ(Readable(names[category->icon]), family->second);
+        } else {
+            EXPECT_EQ(names.count(category->icon), 0u) << "a format is called by its title";
         }
     }
 }

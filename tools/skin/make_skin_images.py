@@ -2,7 +2,8 @@
 """Draws every picture of the skin with ImageMagick, in one flat style on the skin's dark
 slate theme. Run at build time: make_skin_images.py <convert program> <output folder>.
 Shapes are drawn at four times their size and reduced, which smooths their edges; text is
-set at the final size."""
+set at the final size, measured first so that every label fits the box it is given."""
+import functools
 import os
 import subprocess
 import sys
@@ -11,13 +12,51 @@ SCALE = 4
 ACCENT = "#1CA3E9"
 LIGHT = "#CDCFD2"
 FONT_BOLD = "/usr/share/fonts/truetype/dejavu/DejaVuSansCondensed-Bold.ttf"
+# The Chinese family names of the device logos; the same font Wine shows 宋体 with.
+FONT_CJK = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc"
 
 VIDEO = ["3gp", "avi", "F4V", "flv", "gif", "M4V", "mkv", "mov", "mp4", "mp42", "mpeg", "MPG", "OGV", "swf",
          "vob", "WEBM", "wmv", "audio"]
 AUDIO = ["aac", "ac3", "ape", "flac", "m4a", "m4r", "mp3", "ogg", "wav", "wma"]
-DEVICE = ["apple", "huawei", "OPPO", "SAMSUNG", "vivo", "xiaomi", "others"]
+# A device logo names its family as people there say it: a brand written in Latin letters
+# keeps them, the others their Chinese name, which stays readable in a 32-pixel badge where
+# "SAMSUNG" or "XIAOMI" would have to shrink to a blur.
+DEVICE = {"apple": "苹果", "huawei": "华为", "OPPO": "OPPO", "SAMSUNG": "三星", "vivo": "vivo", "xiaomi": "小米",
+          "others": "其他"}
 VIDEO_COLORS = ["#2D7FF9", "#1C9BD6", "#3F5FD9", "#0E9F9A", "#6A55D8", "#1F7FBF"]
 AUDIO_COLORS = ["#F08A24", "#E5533D", "#D9438A", "#2EA860", "#C9821C"]
+
+
+MEASURE_WIDTH, MEASURE_HEIGHT = 200, 100
+CONVERT = "convert"
+
+
+@functools.lru_cache(maxsize=None)
+def ink_box(text, font, size):
+    """The box (left, top, width, height) of every pixel text touches when set centred on the
+    measuring canvas, faint edges included."""
+    result = subprocess.run([CONVERT, "-size", f"{MEASURE_WIDTH}x{MEASURE_HEIGHT}", "xc:none", "-font", font,
+                             "-pointsize", f"{size:g}", "-fill", "white", "-gravity", "center", "-annotate", "+0+0",
+                             text, "-format", "%@", "info:"], check=True, capture_output=True, text=True)
+    extent, x, y = result.stdout.strip().split("+")
+    width, height = extent.split("x")
+    return int(x), int(y), int(width), int(height)
+
+
+def fit_text(text, font, size, max_width, max_height):
+    """The largest point size up to size, in quarter points, at which text fits max_width x
+    max_height, and its ink box there. Hinting makes widths not quite proportional to the
+    size, so the proportional guess is checked and lowered until it fits."""
+    _, _, width, height = ink_box(text, font, size)
+    if width > max_width or height > max_height:
+        size = min(size, size * max_width / width, size * max_height / height)
+        size = int(size * 4) / 4
+    while size > 4:
+        box = ink_box(text, font, size)
+        if box[2] <= max_width and box[3] <= max_height:
+            return size, box
+        size -= 0.25
+    raise ValueError(f"{text!r} does not fit {max_width}x{max_height}")
 
 
 class Picture:
@@ -56,7 +95,17 @@ class Picture:
 
     def text(self, text, size, color, dx=0, dy=0, font=FONT_BOLD):
         self.small += ["-font", font, "-pointsize", str(size), "-fill", color, "-stroke", "none",
-                       "-gravity", "center", "-annotate", f"+{dx}+{dy}" if dx >= 0 else f"{dx}+{dy}", text]
+                       "-gravity", "center", "-annotate", f"{dx:+g}{dy:+g}", text]
+
+    def fitted_text(self, text, size, color, box, font=FONT_BOLD):
+        """Sets text as large as size allows inside box (x0, y0, x1, y1), its inked pixels
+        centred in the box rather than its line box, so capitals sit in the middle too."""
+        x0, y0, x1, y1 = box
+        size, ink = fit_text(text, font, size, x1 - x0, y1 - y0)
+        left, top, width, height = ink
+        dx = (x0 + x1) / 2 - self.width / 2 - (left + width / 2 - MEASURE_WIDTH / 2)
+        dy = (y0 + y1) / 2 - self.height / 2 - (top + height / 2 - MEASURE_HEIGHT / 2)
+        self.text(text, size, color, round(dx * 2) / 2, round(dy * 2) / 2, font)
 
     def save(self, convert, path):
         fmt = "BMP3:" if path.endswith(".bmp") else "PNG32:"
@@ -103,14 +152,19 @@ def glyph_close(p, c):
     p.line(19, 9, 9, 19, c, 1.7)
 
 
+# Where a badge's label may ink: the badge spans 1..31, and a label keeps three pixels of it
+# clear to each side, so it never runs into the rounded border.
+LABEL_LEFT, LABEL_RIGHT = 4, 28
+
+
 def badge(label, color, sub=None, phone=False):
     p = Picture(32, 32)
     p.rect(1, 1, 31, 31, color, 7)
     if phone:
-        p.rect(11, 4, 21, 20, "none", 2, "#FFFFFF", 1.6)
-        p.line(14.5, 17, 17.5, 17, "#FFFFFF", 1.2)
-        size = 9 if len(label) <= 4 else (8 if len(label) <= 5 else 7)
-        p.text(label, size, "#FFFFFF", 0, 9)
+        p.rect(12.5, 4, 19.5, 15, "none", 1.5, "#FFFFFF", 1.3)
+        p.line(15, 12.8, 17, 12.8, "#FFFFFF", 1)
+        font = FONT_BOLD if label.isascii() else FONT_CJK
+        p.fitted_text(label, 11, "#FFFFFF", (LABEL_LEFT, 17.5, LABEL_RIGHT, 27.5), font)
         return p
     if label == "AUDIO":
         # Sound taken out of a video: a note over the badge.
@@ -120,10 +174,14 @@ def badge(label, color, sub=None, phone=False):
         p.line(24, 18, 24, 6, "#FFFFFF", 1.6)
         p.line(15, 8.5, 24, 6.5, "#FFFFFF", 2.2)
         return p
-    size = 12 if len(label) <= 3 else 10
-    p.text(label, size, "#FFFFFF", 0, -3 if sub else 0)
+    # Short labels start a little larger than long ones; each is lowered only as far as it
+    # must be to fit, so most badges of a row share one size.
+    size = 11 if len(label) <= 3 else 10
     if sub:
-        p.text(sub, 7, "rgba(255,255,255,0.85)", 0, 8)
+        p.fitted_text(label, size, "#FFFFFF", (LABEL_LEFT, 6, LABEL_RIGHT, 18))
+        p.fitted_text(sub, 7, "rgba(255,255,255,0.85)", (LABEL_LEFT, 19.5, LABEL_RIGHT, 26))
+    else:
+        p.fitted_text(label, size, "#FFFFFF", (LABEL_LEFT, 8, LABEL_RIGHT, 24))
     return p
 
 
@@ -232,14 +290,15 @@ def pictures():
             out[f"video_{name}.png"] = badge(label, VIDEO_COLORS[i % len(VIDEO_COLORS)])
     for i, name in enumerate(AUDIO):
         out[f"audio_{name}.png"] = badge(name.upper(), AUDIO_COLORS[i % len(AUDIO_COLORS)])
-    for name in DEVICE:
-        label = "OTHER" if name == "others" else name.upper()
+    for name, label in DEVICE.items():
         out[f"device_{name}.png"] = badge(label, "#3A4556", phone=True)
     return out
 
 
 def main():
+    global CONVERT
     convert, folder = sys.argv[1], sys.argv[2]
+    CONVERT = convert
     os.makedirs(folder, exist_ok=True)
     for name, picture in pictures().items():
         picture.save(convert, os.path.join(folder, name))
