@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 
 #include "TextCodec.h"
+#include "UniqueHandle.h"
 #include "XmlFile.h"
 
 namespace {
@@ -50,8 +51,8 @@ bool LangMgr::LoadLanguageList(const std::string& folder) {
     std::string base = folder.back() == '\\' ? folder : folder + "\\";
 
     WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((base + "*.xml").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return false;
+    UniqueFindHandle search(FindFirstFileA((base + "*.xml").c_str(), &found));
+    if (!search) return false;
     do {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
         std::string path = base + found.cFileName;
@@ -66,8 +67,7 @@ bool LangMgr::LoadLanguageList(const std::string& folder) {
                           path,
                           ChildText(*info, "localid")};
         if (!language.name.empty()) languages_.push_back(std::move(language));
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
+    } while (FindNextFileA(search.Get(), &found));
     return !languages_.empty();
 }
 

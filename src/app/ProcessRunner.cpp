@@ -100,6 +100,18 @@ bool CreateWatchablePipe(UniqueHandle& readEnd, UniqueHandle& writeEnd) {
     return writeEnd.Valid();
 }
 
+bool StartIndependentProcess(const std::string& commandLine) {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    std::vector<char> command = WritableCopy(commandLine);
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        return false;
+    }
+    UniqueHandle ownedProcess(process.hProcess), ownedThread(process.hThread);
+    return true;
+}
+
 std::string GetFfmpegPath() { return GetAppConfig()->programFolder + "ffmpeg.exe"; }
 
 std::string RunProcessCapture(const std::string& commandLine, DWORD timeLimitMs, bool* timedOut) {

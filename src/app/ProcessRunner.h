@@ -26,6 +26,10 @@ std::string RunProcessCapture(const std::string& commandLine, DWORD timeLimitMs 
 // still running at the time-out, or is left alone when the process did not start.
 BOOL RunProcessWait(const std::string& commandLine, int showCommand, DWORD timeoutMs, DWORD* exitCode = nullptr);
 
+// Starts a program that lives on its own: outside the job and not waited for, as a script
+// launches one for the person. False when it cannot be created (GetLastError says why).
+bool StartIndependentProcess(const std::string& commandLine);
+
 // A hidden child whose output is read while it runs, and which is ended when it runs too
 // long, goes quiet for too long or is told to stop.
 struct ChildWatch {

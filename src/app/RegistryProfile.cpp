@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <vector>
 
-RegKey OpenProfileSection(const ProfileLocation& where, const char* section) {
+UniqueRegKey OpenProfileSection(const ProfileLocation& where, const char* section) {
     std::string path = "software\\" + where.registryKey + "\\" + where.appName + "\\" + section;
     HKEY key = nullptr;
     if (RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE,
                         nullptr, &key, nullptr) != ERROR_SUCCESS) {
-        return RegKey();
+        return UniqueRegKey();
     }
-    return RegKey(key);
+    return UniqueRegKey(key);
 }
 
 int ProfileReadInt(const ProfileLocation& where, const char* section, const char* key, int fallback) {
-    RegKey sectionKey = OpenProfileSection(where, section);
+    UniqueRegKey sectionKey = OpenProfileSection(where, section);
     if (!sectionKey) return fallback;
     DWORD type = 0, value = 0, size = sizeof(value);
     LONG rc = RegQueryValueExA(sectionKey.Get(), key, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
@@ -24,7 +24,7 @@ int ProfileReadInt(const ProfileLocation& where, const char* section, const char
 
 std::string ProfileReadString(const ProfileLocation& where, const char* section, const char* key,
                               const std::string& fallback) {
-    RegKey sectionKey = OpenProfileSection(where, section);
+    UniqueRegKey sectionKey = OpenProfileSection(where, section);
     if (!sectionKey) return fallback;
     DWORD type = 0, size = 0;
     if (RegQueryValueExA(sectionKey.Get(), key, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
@@ -43,7 +43,7 @@ std::string ProfileReadString(const ProfileLocation& where, const char* section,
 }
 
 bool ProfileWriteInt(const ProfileLocation& where, const char* section, const char* key, int value) {
-    RegKey sectionKey = OpenProfileSection(where, section);
+    UniqueRegKey sectionKey = OpenProfileSection(where, section);
     if (!sectionKey) return false;
     DWORD data = static_cast<DWORD>(value);
     return RegSetValueExA(sectionKey.Get(), key, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof(data)) ==
@@ -51,14 +51,14 @@ bool ProfileWriteInt(const ProfileLocation& where, const char* section, const ch
 }
 
 bool ProfileWriteString(const ProfileLocation& where, const char* section, const char* key, const std::string& value) {
-    RegKey sectionKey = OpenProfileSection(where, section);
+    UniqueRegKey sectionKey = OpenProfileSection(where, section);
     if (!sectionKey) return false;
     return RegSetValueExA(sectionKey.Get(), key, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                           static_cast<DWORD>(value.size() + 1)) == ERROR_SUCCESS;
 }
 
 bool ProfileDeleteValue(const ProfileLocation& where, const char* section, const char* key) {
-    RegKey sectionKey = OpenProfileSection(where, section);
+    UniqueRegKey sectionKey = OpenProfileSection(where, section);
     if (!sectionKey) return false;
     LONG rc = RegDeleteValueA(sectionKey.Get(), key);
     return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND;

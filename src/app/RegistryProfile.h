@@ -6,34 +6,8 @@
 #include <windows.h>
 
 #include <string>
-#include <utility>
 
-class RegKey {
-public:
-    RegKey() = default;
-    explicit RegKey(HKEY key) : key_(key) {}
-    RegKey(RegKey&& other) noexcept : key_(std::exchange(other.key_, nullptr)) {}
-    RegKey& operator=(RegKey&& other) noexcept {
-        if (this != &other) {
-            Reset();
-            key_ = std::exchange(other.key_, nullptr);
-        }
-        return *this;
-    }
-    RegKey(const RegKey&) = delete;
-    RegKey& operator=(const RegKey&) = delete;
-    ~RegKey() { Reset(); }
-
-    HKEY Get() const { return key_; }
-    explicit operator bool() const { return key_ != nullptr; }
-
-private:
-    void Reset() {
-        if (key_) RegCloseKey(key_);
-        key_ = nullptr;
-    }
-    HKEY key_ = nullptr;
-};
+#include "UniqueHandle.h"
 
 // Where one application's sections live, for example
 // ("Local AppWizard-Generated Applications", "Tarnwick").
@@ -42,7 +16,7 @@ struct ProfileLocation {
     std::string appName;
 };
 
-RegKey OpenProfileSection(const ProfileLocation& where, const char* section);
+UniqueRegKey OpenProfileSection(const ProfileLocation& where, const char* section);
 int ProfileReadInt(const ProfileLocation& where, const char* section, const char* key, int fallback);
 std::string ProfileReadString(const ProfileLocation& where, const char* section, const char* key,
                               const std::string& fallback);

@@ -6,7 +6,7 @@
 #include "AppInfo.h"
 #include "HttpReading.h"
 #include "HttpRedirect.h"
-#include "InternetHandle.h"
+#include "UniqueHandle.h"
 #include "TextHelpers.h"
 
 namespace {
@@ -62,8 +62,8 @@ bool ParseUrl(const std::string& url, ParsedUrl& parsed) {
 
 // The request of one hop: its connection must live as long as the request.
 struct RawExchange {
-    InternetHandle connection;
-    InternetHandle request;
+    UniqueInternetHandle connection;
+    UniqueInternetHandle request;
     int status = -1;
 };
 
@@ -72,7 +72,7 @@ bool SendRawRequest(HINTERNET session, const ParsedUrl& parsed, const char* verb
                     RawExchange& exchange) {
     exchange.connection.Reset();
     exchange.request.Reset();
-    exchange.connection = InternetHandle(
+    exchange.connection = UniqueInternetHandle(
         InternetConnectA(session, parsed.server.c_str(), parsed.port, nullptr, nullptr, parsed.service, 0, 0));
     if (!exchange.connection) return false;
     DWORD timeout = kTimeoutMs;
@@ -80,7 +80,7 @@ bool SendRawRequest(HINTERNET session, const ParsedUrl& parsed, const char* verb
 
     const char* acceptTypes[] = {"*/*", nullptr};
     DWORD flags = kRawGetFlags | (parsed.secure ? INTERNET_FLAG_SECURE : 0);
-    exchange.request = InternetHandle(HttpOpenRequestA(exchange.connection.Get(), verb, parsed.object.c_str(), nullptr,
+    exchange.request = UniqueInternetHandle(HttpOpenRequestA(exchange.connection.Get(), verb, parsed.object.c_str(), nullptr,
                                                        referer, acceptTypes, flags, 0));
     if (!exchange.request || !HttpSendRequestExA(exchange.request.Get(), nullptr, nullptr, 0, 0) ||
         !HttpEndRequestA(exchange.request.Get(), nullptr, 0, 0)) {
@@ -103,7 +103,7 @@ long RawGet(std::string& text, const std::string& url, const char* agent, const 
     }
     if (parsed.port == INTERNET_DEFAULT_HTTPS_PORT) return kHttpRefused;
 
-    InternetHandle session(InternetOpenA(agent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+    UniqueInternetHandle session(InternetOpenA(agent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     if (!session) return kHttpFailure;
     RawExchange exchange;
     for (RedirectChain chain(start);;) {
@@ -149,7 +149,7 @@ bool ResolveRedirects(const std::string& url, std::string& finalUrl) {
     ParsedUrl parsed;
     // What the parser or the library cannot reach, the download service reports failing itself.
     if (!ParseUrl(url, parsed) || parsed.service != INTERNET_SERVICE_HTTP) return true;
-    InternetHandle session(InternetOpenA(ApplicationName().c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+    UniqueInternetHandle session(InternetOpenA(ApplicationName().c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     if (!session) return true;
     RawExchange exchange;
     for (RedirectChain chain(url);;) {
@@ -173,16 +173,16 @@ long HttpGetRawEx(std::string& text, const std::string& url, const char* referer
 namespace {
 
 // Opens url through the session, following redirects by the program's own rule.
-InternetHandle OpenUrlFollowingRedirects(HINTERNET session, const std::string& url, int& status) {
+UniqueInternetHandle OpenUrlFollowingRedirects(HINTERNET session, const std::string& url, int& status) {
     for (RedirectChain chain(url);;) {
-        InternetHandle file(InternetOpenUrlA(session, chain.Current().c_str(), nullptr, 0,
+        UniqueInternetHandle file(InternetOpenUrlA(session, chain.Current().c_str(), nullptr, 0,
                                              INTERNET_FLAG_TRANSFER_ASCII | INTERNET_FLAG_NO_AUTO_REDIRECT, 1));
         if (!file) return file;
         status = QueryStatusCode(file.Get());
         if (!IsRedirectStatus(status)) return file;
         std::string location;
         QueryHeader(file.Get(), HTTP_QUERY_LOCATION, location);
-        if (!chain.Follow(location)) return InternetHandle();
+        if (!chain.Follow(location)) return UniqueInternetHandle();
     }
 }
 
@@ -190,14 +190,14 @@ InternetHandle OpenUrlFollowingRedirects(HINTERNET session, const std::string& u
 
 long HttpGetText(const std::string& url, std::string& text, size_t maxBytes) {
     text.clear();
-    InternetHandle session(InternetOpenA(ApplicationName().c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+    UniqueInternetHandle session(InternetOpenA(ApplicationName().c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     if (!session) return kHttpFailure;
     DWORD timeout = kTimeoutMs;
     InternetSetOptionA(session.Get(), INTERNET_OPTION_CONTROL_RECEIVE_TIMEOUT, &timeout, sizeof(timeout));
     InternetSetOptionA(session.Get(), INTERNET_OPTION_DATA_RECEIVE_TIMEOUT, &timeout, sizeof(timeout));
 
     int status = -1;
-    InternetHandle file = OpenUrlFollowingRedirects(session.Get(), url, status);
+    UniqueInternetHandle file = OpenUrlFollowingRedirects(session.Get(), url, status);
     if (!file) return kHttpFailure;
     if (status < 200 || status > 299) return kHttpFailure;
 

@@ -4,7 +4,7 @@
 
 #include "HttpClient.h"
 #include "HttpReading.h"
-#include "InternetHandle.h"
+#include "UniqueHandle.h"
 
 namespace {
 
@@ -48,14 +48,14 @@ SendResult TooLong() {
 
 SendResult Send(const std::string& server, const std::string& object, const std::vector<std::string>& headerLines,
                 const std::string& body, int verb) {
-    InternetHandle session(InternetOpenA("session", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+    UniqueInternetHandle session(InternetOpenA("session", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     if (!session) return Fail();
-    InternetHandle connection(InternetConnectA(session.Get(), server.c_str(), INTERNET_INVALID_PORT_NUMBER, nullptr,
+    UniqueInternetHandle connection(InternetConnectA(session.Get(), server.c_str(), INTERNET_INVALID_PORT_NUMBER, nullptr,
                                                nullptr, INTERNET_SERVICE_HTTP, 0, kContext));
     if (!connection) return Fail();
     // A verb number outside the table gives no method text, which the library sends as GET.
     const char* method = verb >= 0 && verb < 7 ? kVerbs[verb] : nullptr;
-    InternetHandle request(HttpOpenRequestA(connection.Get(), method, object.c_str(), nullptr, nullptr, nullptr,
+    UniqueInternetHandle request(HttpOpenRequestA(connection.Get(), method, object.c_str(), nullptr, nullptr, nullptr,
                                             INTERNET_FLAG_NO_COOKIES, kContext));
     if (!request) return Fail();
     for (const std::string& line : headerLines) {

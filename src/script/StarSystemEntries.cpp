@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BatchRunner.h"
+#include "ProcessRunner.h"
 #include "StarArguments.h"
 #include "StarEntries.h"
 #include "StarLibrary.h"
@@ -57,19 +58,7 @@ int StarMessageBox(lua_State* state) {
 int StarExec(lua_State* state) {
     bool created = false;
     if (lua_gettop(state) > 0) {
-        std::string commandLine = TextArgument(state, 1);
-        std::vector<char> writable(commandLine.begin(), commandLine.end());
-        writable.push_back('\0');
-        STARTUPINFOA startup{};
-        startup.cb = sizeof(startup);
-        PROCESS_INFORMATION process{};
-        created = CreateProcessA(nullptr, writable.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                                 &process) != FALSE;
-        if (created) {
-            // Not waited for: the handles are not needed.
-            CloseHandle(process.hThread);
-            CloseHandle(process.hProcess);
-        }
+        created = StartIndependentProcess(TextArgument(state, 1));
     }
     DWORD error = GetLastError();
     lua_pushboolean(state, created);

@@ -42,9 +42,9 @@ void CShadowWnd::RedrawShadow() {
     redrawNeeded_ = false;
     if (width <= 0 || height <= 0) return;
 
-    HDC windowDC = GetDC(hWnd_);
     {
-        skinui::UniqueMemoryDC memoryDC(windowDC);
+        WindowDC windowDC(hWnd_);
+        UniqueMemoryDC memoryDC(windowDC.Get());
         BITMAPINFO info = {};
         info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
         info.bmiHeader.biWidth = width;
@@ -53,7 +53,7 @@ void CShadowWnd::RedrawShadow() {
         info.bmiHeader.biBitCount = 32;
         info.bmiHeader.biCompression = BI_RGB;
         void* bits = nullptr;
-        skinui::UniqueBitmap bitmap(CreateDIBSection(windowDC, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        skinui::UniqueBitmap bitmap(CreateDIBSection(windowDC.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
         if (memoryDC && bitmap && bits) {
             std::memset(bits, 0, static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
             skinui::ScopedSelect select(memoryDC.Get(), bitmap.Get());
@@ -64,11 +64,10 @@ void CShadowWnd::RedrawShadow() {
             SIZE size = {width, height};
             POINT source = {0, 0};
             BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-            UpdateLayeredWindow(hWnd_, windowDC, &destination, &size, memoryDC.Get(), &source, 0, &blend, ULW_ALPHA);
+            UpdateLayeredWindow(hWnd_, windowDC.Get(), &destination, &size, memoryDC.Get(), &source, 0, &blend, ULW_ALPHA);
             ++redrawCount_;
         }
     }
-    ReleaseDC(hWnd_, windowDC);
     StayBelowPopup();
 }
 

@@ -30,7 +30,7 @@ protected:
 
     // Writes a raw registry value of any type, the way another program or an old version could.
     void PutRaw(const char* section, const char* key, DWORD type, const void* data, DWORD size) {
-        RegKey sectionKey = OpenProfileSection(app_.Profile(), section);
+        UniqueRegKey sectionKey = OpenProfileSection(app_.Profile(), section);
         ASSERT_TRUE(sectionKey);
         ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(sectionKey.Get(), key, 0, type, static_cast<const BYTE*>(data), size));
     }
@@ -257,7 +257,7 @@ bool MakeAppKeyVolatile(const CAppMainApp& app) {
                         nullptr) != ERROR_SUCCESS) {
         return false;
     }
-    RegKey key(raw);
+    UniqueRegKey key(raw);
     return !OpenProfileSection(app.Profile(), "main");
 }
 
