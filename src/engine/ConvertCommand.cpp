@@ -9,10 +9,14 @@
 #include "ConvertFailureText.h"
 #include "ConvertReport.h"
 #include "FileSystem.h"
+#include "HardwareEncodeArgs.h"
+#include "HardwareEncoders.h"
 #include "ItemList.h"
+#include "KeptDates.h"
 #include "Log.h"
 #include "MainWindowLink.h"
 #include "MediaItem.h"
+#include "OutputPlace.h"
 #include "OutputReservation.h"
 #include "PathText.h"
 #include "ProcessRunner.h"
@@ -122,25 +126,90 @@ ChildOutcome RunConverter(const std::string& command, const std::string& output,
     return child;
 }
 
+// The script's encoder arguments for the item; empty when the call fails (the host has then
+// reported the error).
+std::string ScriptArgsFor(const MediaItem& item, const EncParamInfo& preset) {
+    std::string scriptArgs;
+    if (!CallScriptFunction("getparam", {item.srcType, preset.categoryTitle, preset.resolution}, scriptArgs)) {
+        scriptArgs.clear();
+    }
+    return scriptArgs;
+}
+
+std::string AssembleCommand(const MediaItem& item, const ConvertSettings& settings, const std::string& scriptArgs,
+                            const std::string& outputPath) {
+    const EncParamInfo& preset = settings.preset;
+    std::string command = "\"" + settings.programFolder + "ffmpeg.exe\" -i \"" + item.filePath + "\" ";
+    command += " -threads 2 ";
+    if (!scriptArgs.empty()) {
+        command += " " + scriptArgs + " ";
+    } else if (preset.tabIndex == 0 && !preset.resolution.empty()) {
+        command += " -s  " + preset.resolution + " -b:v 1500k -aspect 16:9 ";
+    }
+    command += " \"" + outputPath + "\" -y";
+    return command;
+}
+
+// The folder the item's output goes to. The folders of a mirrored tree below the output
+// folder are made here; the output folder itself and a source's folder never are (a missing
+// one fails the name's reservation, as a vanished drive should).
+bool PrepareOutputFolder(const MediaItem& item, const ConvertSettings& settings, std::string& folder,
+                         unsigned long& error) {
+    error = 0;
+    folder = OutputFolderFor(item, settings.outputPlace, settings.savepath);
+    if (settings.outputPlace != APPCONFIG::kOutputPlaceMirrorTree || folder == settings.savepath ||
+        !IsExistingFolder(settings.savepath)) {
+        return true;
+    }
+    return CreateFolderPath(folder, error);
+}
+
+// Failures a software encoder may not have: the hardware encoder refused, wrote nothing or hung.
+bool MayBeTheEncoders(ConvertFailure failure) {
+    return failure == ConvertFailure::kExitCode || failure == ConvertFailure::kNoOutput ||
+           failure == ConvertFailure::kStalled;
+}
+
 void ConvertOne(MediaItem& item, const ConvertSettings& settings) {
     bool sourceOpened = false;
     if (ReadFileSize(item.filePath, &sourceOpened) == 0 && sourceOpened) {
         RecordOutcome(item, ConvertFailure::kEmptySource, 0, nullptr);
         return;
     }
+    std::string folder;
+    unsigned long folderError = 0;
+    if (!PrepareOutputFolder(item, settings, folder, folderError)) {
+        RecordOutcome(item, ConvertFailure::kOutputFolderNotCreated, folderError, nullptr);
+        return;
+    }
     // The output name is taken before the converter starts, so nothing can take it between.
-    OutputReservation output = OutputReservation::Take(settings.savepath, GetFileTitle(item.filePath),
-                                                       "." + currentPreset.categoryTitle, item.filePath, IsListSource);
+    OutputReservation output = OutputReservation::Take(
+        folder, GetFileTitle(item.filePath), "." + settings.preset.categoryTitle, item.filePath, IsListSource);
     if (!output.Reserved()) {
         RecordOutcome(item, ConvertFailure::kOutputNotCreated, output.Error(), nullptr);
         return;
     }
     item.outputPath = output.Path();
-    const std::string command = BuildConvertCommand(item, settings.programFolder, output.Path());
-    WriteLog(command);
+    const std::string scriptArgs = ScriptArgsFor(item, settings.preset);
+    const std::string hardwareArgs =
+        settings.hardwareEncoders.empty() ? std::string() : HardwareEncodeArgs(scriptArgs, settings.hardwareEncoders);
     ConvertReport report;
     ProgressNotice notice(&item);
-    const ChildOutcome child = RunConverter(command, output.Path(), settings, report, notice);
+    auto run = [&](const std::string& args) {
+        const std::string command = AssembleCommand(item, settings, args, output.Path());
+        WriteLog(command);
+        report = ConvertReport();
+        return RunConverter(command, output.Path(), settings, report, notice);
+    };
+    ChildOutcome child = run(hardwareArgs.empty() ? scriptArgs : hardwareArgs);
+    if (!hardwareArgs.empty() && MayBeTheEncoders(FailureOf(child, output.Path())) && !settings.Stopped()) {
+        // The person asked for a conversion, not for the card: the software encoder does it
+        // again at once, into the same reserved file.
+        WriteLog("硬件编码失败（" +
+                 FailureReason(FailureOf(child, output.Path()), child.exitCode, &report, item.filePath) +
+                 "），改用软件编码重新转换：" + item.filePath);
+        child = run(scriptArgs);
+    }
     const bool toolMissing = child.end == ChildEnd::kNotStarted &&
                              GetPathAttributes(settings.programFolder + "ffmpeg.exe") == INVALID_FILE_ATTRIBUTES;
     RecordOutcome(item, FailureOf(child, output.Path()), toolMissing ? ERROR_FILE_NOT_FOUND : child.exitCode, &report);
@@ -149,6 +218,11 @@ void ConvertOne(MediaItem& item, const ConvertSettings& settings) {
         // A failed conversion leaves nothing behind: not its partial output, not the empty name.
         unsigned long long removedBytes = 0;
         if (output.Remove(&removedBytes) && removedBytes > 0) item.convertFailureText += "，已删除不完整的输出文件";
+        return;
+    }
+    unsigned long datesError = 0;
+    if (settings.keepDates && !CopyFileDates(item.filePath, output.Path(), datesError)) {
+        WriteLog("无法保留原文件日期（错误 " + std::to_string(datesError) + "）：" + output.Path());
     }
 }
 
@@ -161,6 +235,10 @@ ConvertSettings ConvertSettings::FromConfig() {
     settings.savepath = config->savepath;
     settings.maxthread = config->maxthread;
     settings.stallSeconds = config->stalltimeout;
+    CopyPreset(settings.preset, currentPreset);
+    settings.outputPlace = config->outputplace;
+    settings.keepDates = config->keepdates != 0;
+    if (config->hwencode) settings.hardwareEncoders = WorkingHardwareEncoders();
     return settings;
 }
 
@@ -168,28 +246,14 @@ std::string BuildOutputPath(const MediaItem& item) {
     return GetAppConfig()->savepath + GetFileTitle(item.filePath) + "." + currentPreset.categoryTitle;
 }
 
-std::string BuildConvertCommand(const MediaItem& item, const std::string& programFolder,
-                                const std::string& outputPath) {
-    const EncParamInfo& preset = currentPreset;
-    std::string command = "\"" + programFolder + "ffmpeg.exe\" -i \"" + item.filePath + "\" ";
-    std::string scriptArgs;
-    if (!CallScriptFunction("getparam", {item.srcType, preset.categoryTitle, preset.resolution}, scriptArgs)) {
-        scriptArgs.clear();  // the host has reported the error
-    }
-    command += " -threads 2 ";
-    if (!scriptArgs.empty()) {
-        command += " " + scriptArgs + " ";
-    } else if (preset.tabIndex == 0 && !preset.resolution.empty()) {
-        command += " -s  " + preset.resolution + " -b:v 1500k -aspect 16:9 ";
-    }
-    command += " \"" + outputPath + "\" -y";
-    return command;
+std::string BuildConvertCommand(const MediaItem& item, const ConvertSettings& settings, const std::string& outputPath) {
+    return AssembleCommand(item, settings, ScriptArgsFor(item, settings.preset), outputPath);
 }
 
 std::string BuildConvertCommand(const MediaItem& item, std::string* outputPath) {
     const std::string output = BuildOutputPath(item);
     if (outputPath) *outputPath = output;
-    return BuildConvertCommand(item, GetAppConfig()->programFolder, output);
+    return BuildConvertCommand(item, ConvertSettings::FromConfig(), output);
 }
 
 void ConvertItem(MediaItem* item) { ConvertItem(item, ConvertSettings::FromConfig()); }

@@ -5,6 +5,9 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
+
+#include "Catalog.h"
 
 struct MediaItem;
 
@@ -12,16 +15,26 @@ struct MediaItem;
 struct ConvertSettings {
     std::string programFolder;
     std::string savepath;
+    // The chosen preset at the start: choosing another during a run changes the next run.
+    EncParamInfo preset;
     int maxthread = 3;
     // A conversion that shows no progress for this long is ended; 0 = never.
     int stallSeconds = 300;
+    // Where outputs go (APPCONFIG's kOutputPlace values).
+    int outputPlace = 0;
+    // A successful output gets its source's creation and last-write time.
+    bool keepDates = true;
+    // The working hardware encoders when the person has asked for them, else empty. An encode
+    // with one that fails is done again at once with the software encoder.
+    std::vector<std::string> hardwareEncoders;
     // Set by the window to stop the run: running conversions end, no new one starts. Not
     // owned; null for a run that cannot be stopped.
     HANDLE stopEvent = nullptr;
 
     bool Stopped() const;
 
-    // The settings object's values now.
+    // The settings object's values and the current preset now; call it on the window thread,
+    // which is the only writer of both.
     static ConvertSettings FromConfig();
 };
 
@@ -29,8 +42,9 @@ struct ConvertSettings {
 // path a conversion writes may carry a number (see OutputReservation.h).
 std::string BuildOutputPath(const MediaItem& item);
 // The command line, blanks included: the input part, " -threads 2 ", the script's arguments or
-// the fallback size piece, the quoted output path and "-y". Calls getparam once.
-std::string BuildConvertCommand(const MediaItem& item, const std::string& programFolder, const std::string& outputPath);
+// the fallback size piece for the settings' preset, the quoted output path and "-y". Calls
+// getparam once.
+std::string BuildConvertCommand(const MediaItem& item, const ConvertSettings& settings, const std::string& outputPath);
 // The same with the settings' program folder and the wished-for output path, which
 // outputPath receives when given.
 std::string BuildConvertCommand(const MediaItem& item, std::string* outputPath = nullptr);

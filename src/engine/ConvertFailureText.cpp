@@ -59,6 +59,8 @@ std::string FailureReason(ConvertFailure failure, unsigned long code, const Conv
             return "已停止";
         case ConvertFailure::kOutputNotCreated:
             return "无法创建输出文件（错误 " + std::to_string(code) + "）";
+        case ConvertFailure::kOutputFolderNotCreated:
+            return "无法创建输出目录（错误 " + std::to_string(code) + "）";
         case ConvertFailure::kNone:
             break;
     }

@@ -8,7 +8,7 @@
 class ConvertReport;
 
 // The reason shown on the row. code is the exit code (kExitCode) or the system's error code
-// (kOutputNotCreated); report is what the converter printed, or null when it did not run.
+// (kOutputNotCreated, kOutputFolderNotCreated); report is what the converter printed, or null when it did not run.
 std::string FailureReason(ConvertFailure failure, unsigned long code, const ConvertReport* report,
                           const std::string& sourcePath);
 // The converter's last line that says what went wrong, without the source path or the

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "TextCodec.h"
@@ -62,6 +63,48 @@ uint64_t ReadFileSize(const std::string& path, bool* opened) {
 bool DeleteFilePath(const std::string& path) {
     std::wstring wide = ExtendedLengthPath(path);
     return !wide.empty() && DeleteFileW(wide.c_str());
+}
+
+namespace {
+
+bool IsFolder(const std::wstring& wide) {
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// Where the folder names of an extended-length path begin: after "\\?\C:\" or after the share
+// of "\\?\UNC\server\share\".
+size_t FirstFolderOffset(const std::wstring& wide) {
+    if (StartsWith(wide, L"\\\\?\\UNC\\")) {
+        size_t server = wide.find(L'\\', 8);
+        size_t share = server == std::wstring::npos ? server : wide.find(L'\\', server + 1);
+        return share == std::wstring::npos ? wide.size() : share + 1;
+    }
+    return std::min(wide.size(), static_cast<size_t>(7));
+}
+
+}  // namespace
+
+bool CreateFolderPath(const std::string& folder, unsigned long& error) {
+    error = 0;
+    std::wstring wide = ExtendedLengthPath(folder);
+    while (!wide.empty() && wide.back() == L'\\') wide.pop_back();
+    if (wide.empty()) {
+        error = ERROR_INVALID_NAME;
+        return false;
+    }
+    if (IsFolder(wide)) return true;
+    // Each missing level in turn, from the top, working in UTF-16 so that no double-byte
+    // character is split.
+    for (size_t at = FirstFolderOffset(wide); at <= wide.size(); ++at) {
+        if (at != wide.size() && wide[at] != L'\\') continue;
+        const std::wstring level = wide.substr(0, at);
+        if (CreateDirectoryW(level.c_str(), nullptr) || IsFolder(level)) continue;
+        const DWORD failed = GetLastError();
+        error = failed == ERROR_ALREADY_EXISTS ? ERROR_DIRECTORY : failed;
+        return false;
+    }
+    return true;
 }
 
 std::wstring PathKey(const std::string& path) {

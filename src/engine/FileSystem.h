@@ -13,6 +13,9 @@ bool IsExistingFolder(const std::string& path);
 // Opened for reading with read and write sharing, as an existing file; 0 when it cannot be.
 uint64_t ReadFileSize(const std::string& path, bool* opened = nullptr);
 bool DeleteFilePath(const std::string& path);
+// Creates the folder and every missing folder above it. False, with the system's error code,
+// when one cannot be made (a file in the way gives ERROR_DIRECTORY).
+bool CreateFolderPath(const std::string& folder, unsigned long& error);
 // Case-insensitive comparison of the two absolute paths, the way the file system compares
 // names (ordinal, ignoring case).
 bool SamePath(const std::string& a, const std::string& b);

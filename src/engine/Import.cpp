@@ -123,6 +123,7 @@ bool OpenSearch(const std::string& folder, std::vector<OpenFolder>& walk, std::s
 // on the heap, so that no depth can exhaust the thread's stack.
 void ImportFolder(const std::string& folder, ItemBatch& batch) {
     if (!IsExistingFolder(folder)) return;
+    const std::string dropFolder = AddTrailingBackslash(folder);
     std::vector<OpenFolder> walk;
     std::set<FolderId> walked;
     OpenSearch(folder, walk, walked);
@@ -144,6 +145,7 @@ void ImportFolder(const std::string& folder, ItemBatch& batch) {
         auto item = std::make_shared<MediaItem>();
         item->fileSize = (static_cast<uint64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
         item->filePath = top.base + name;
+        item->dropFolder = dropFolder;
         item->fileName = std::move(name);
         char status[64] = {};
         std::snprintf(status, sizeof(status), "已找到 %d 个文件", ++top.found);

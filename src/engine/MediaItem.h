@@ -27,6 +27,7 @@ enum class ConvertFailure {
     kOutputNotCreated,
     kEmptySource,
     kStopped,
+    kOutputFolderNotCreated,
 };
 
 enum class ProbeState { kNotQueued, kQueued, kRunning, kDone };
@@ -41,6 +42,9 @@ struct MediaItem : std::enable_shared_from_this<MediaItem> {
 
     std::string fileName;  // file name part of the source path, extension included
     std::string filePath;  // the source path as it came in
+    // The dropped folder the import found the file in, with a trailing backslash; empty for a
+    // file dropped or chosen by itself.
+    std::string dropFolder;
     uint64_t fileSize = 0;
     std::string srcType;    // upper-cased extension of fileName; set when the row is added
     std::string thumbPath;  // the preview picture; empty until probed

@@ -5,14 +5,17 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include "AppConfig.h"
 #include "Catalog.h"
 #include "ConvertScheduler.h"
 #include "EngineFixture.h"
 #include "FileSystem.h"
+#include "HardwareEncoders.h"
 #include "ItemList.h"
 #include "MediaProbe.h"
+#include "OutputPlace.h"
 #include "ProcessRunner.h"
 #include "WindowMessages.h"
 
@@ -21,6 +24,10 @@ namespace {
 class FfmpegTest : public EngineFixture {
 protected:
     FfmpegTest() : EngineFixture(Tool::kReal, LoaderOptions()) {}
+    void TearDown() override {
+        GetAppConfig()->outputplace = APPCONFIG::kOutputPlaceFolder;
+        GetAppConfig()->hwencode = 0;
+    }
     static SinkWindow::Options LoaderOptions() {
         SinkWindow::Options options;
         options.startLoaders = true;
@@ -187,6 +194,96 @@ TEST_F(FfmpegTest, EachRowsPercentRisesToAHundred) {
         EXPECT_EQ(ConvertOutcome::kSucceeded, item->convertOutcome)
             << item->fileName << ": " << item->convertFailureText;
     }
+}
+
+// A dropped tree three levels deep with Chinese folder names, converted beside each source and
+// then mirrored under the output folder: every output where it belongs and readable, names
+// unique per folder, each output dated as its source, the sources byte for byte as they were.
+TEST_F(FfmpegTest, OutputsBesideEachSourceAndInTheMirroredTree) {
+    const std::vector<std::string> levels = {"旅行 视频\\", "旅行 视频\\第二层\\", "旅行 视频\\第二层\\第三层 深\\"};
+    for (const std::string& level : levels) ASSERT_TRUE(MakeFolder(media_.File(level)));
+    const std::vector<std::pair<std::string, std::string>> clips = {
+        {levels[0] + "a.mp4", Video(2, "160x120")},
+        {levels[0] + "a.avi", Video(1, "160x120") + " -c:v mpeg4 -c:a libmp3lame"},
+        {levels[1] + "b.mkv", Video(1, "176x144")},
+        {levels[2] + "c.mov", Video(2, "160x120")},
+    };
+    std::map<std::string, std::string> before;
+    for (const auto& [name, inputs] : clips) {
+        Generate(inputs, media_.File(name));
+        before[name] = ReadWholeFile(media_.File(name));
+    }
+    WriteParamScript("function getparam() return '-loglevel error -c:v libx264 -preset ultrafast -c:a aac' end\n");
+    currentPreset = EncParamInfo();
+    currentPreset.categoryTitle = "MP4";
+    Import({media_.File("旅行 视频")});
+    ASSERT_TRUE(sink_->WaitForCount(UM_ITEM_PROBED, clips.size(), 60000));
+    struct Place {
+        int place;
+        std::string root;
+    } const places[] = {{APPCONFIG::kOutputPlaceBesideSource, media_.Path()},
+                        {APPCONFIG::kOutputPlaceMirrorTree, output_.Path()}};
+    for (const Place& place : places) {
+        GetAppConfig()->outputplace = place.place;
+        sink_->Clear();
+        RunConversion(2);
+        std::set<std::string> outputs;
+        for (const SinkRecord& end : sink_->Records(UM_CONVERT_END)) {
+            if (end.IsRun()) continue;
+            const std::string& source = end.item->filePath;
+            EXPECT_EQ(ConvertOutcome::kSucceeded, end.outcome) << source << ": " << end.failureText;
+            const std::string folder = source.substr(0, source.rfind('\\') + 1);
+            EXPECT_EQ(place.root + folder.substr(media_.Path().size()),
+                      end.outputPath.substr(0, end.outputPath.rfind('\\') + 1))
+                << source;
+            EXPECT_EQ(ParseDuration(ProbeMedia(source)), ParseDuration(ProbeMedia(end.outputPath))) << end.outputPath;
+            WIN32_FILE_ATTRIBUTE_DATA sourceData, outputData;
+            ASSERT_TRUE(GetFileAttributesExA(source.c_str(), GetFileExInfoStandard, &sourceData));
+            ASSERT_TRUE(GetFileAttributesExA(end.outputPath.c_str(), GetFileExInfoStandard, &outputData));
+            EXPECT_EQ(0, CompareFileTime(&sourceData.ftLastWriteTime, &outputData.ftLastWriteTime)) << end.outputPath;
+            outputs.insert(end.outputPath.substr(place.root.size()));
+        }
+        // Beside the sources, a.MP4 is the source a.mp4 itself: the two a's take the next names.
+        const bool beside = place.place == APPCONFIG::kOutputPlaceBesideSource;
+        EXPECT_EQ((std::set<std::string>{levels[0] + (beside ? "a (2).MP4" : "a.MP4"), levels[0] + "a (1).MP4",
+                                         levels[1] + "b.MP4", levels[2] + "c.MP4"}),
+                  outputs);
+    }
+    GetAppConfig()->outputplace = APPCONFIG::kOutputPlaceFolder;
+    for (const auto& [name, bytes] : before) EXPECT_EQ(bytes, ReadWholeFile(media_.File(name))) << name << " changed";
+}
+
+// The real tool names hardware encoders, but none works here (no card under Wine): the
+// detection finds none and says so, and a run with hardware encoding switched on converts
+// with the software encoder.
+TEST_F(FfmpegTest, NoHardwareEncoderWorksHereSoConversionsStayInSoftware) {
+    EXPECT_FALSE(ParseEncoderReport(RunProcessCapture("\"" + GetFfmpegPath() + "\" -hide_banner -encoders")).empty())
+        << "the bundled tool carries hardware encoders";
+    DetectHardwareEncoders();
+    ASSERT_TRUE(HardwareEncodersDetected());
+    EXPECT_TRUE(WorkingHardwareEncoders().empty());
+    std::vector<std::string> lines = LogLines();
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "可用的硬件编码器：无"));
+
+    Generate(Video(1, "160x120"), media_.File("soft.mp4"));
+    WriteParamScript("function getparam() return '-loglevel error -c:v libx264 -preset ultrafast -crf 23' end\n");
+    currentPreset = EncParamInfo();
+    currentPreset.categoryTitle = "MP4";
+    GetAppConfig()->hwencode = 1;
+    Import({media_.File("soft.mp4")});
+    ASSERT_TRUE(sink_->WaitForCount(UM_ITEM_PROBED, 1, 60000));
+    sink_->Clear();
+    RunConversion(1);
+    GetAppConfig()->hwencode = 0;
+    ASSERT_EQ(2u, sink_->Records(UM_CONVERT_END).size());
+    EXPECT_EQ(ConvertOutcome::kSucceeded, sink_->Records(UM_CONVERT_END)[0].outcome);
+    lines = LogLines();
+    EXPECT_EQ(lines.end(), std::find_if(lines.begin(), lines.end(),
+                                        [](const std::string& line) {
+                                            return line.find("-c:v libx264") == std::string::npos &&
+                                                   line.find("ffmpeg.exe\" -i") != std::string::npos;
+                                        }))
+        << "a conversion command without the software encoder";
 }
 
 }  // namespace

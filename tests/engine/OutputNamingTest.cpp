@@ -276,14 +276,24 @@ TEST_F(OutputNamingTest, FailedConversionsLeaveNoOutput) {
     for (const Case& c : table) names.push_back(c.name + ".avi");
     const std::vector<std::string> sources = MakeSources(names);
     for (size_t i = 0; i < table.size(); ++i) ASSERT_TRUE(WriteDirectives(sources[i], table[i].directives));
-    GetAppConfig()->stalltimeout = 1;
-    Import(sources);
+    // The crashes run with the usual stall limit: on a busy machine the system's crash handling
+    // can take longer than the one second that ends the hung converter, which runs on its own.
+    std::vector<std::string> crashes = sources;
+    crashes.erase(crashes.begin() + 3);
+    Import(crashes);
     sink_->Clear();
     const auto start = std::chrono::steady_clock::now();
     RunConversion(3);
+    auto ends = Ends();
+    ResetItemList(*sink_);
+    GetAppConfig()->stalltimeout = 1;
+    Import({sources[3]});
+    sink_->Clear();
+    RunConversion(1);
+    ends[sources[3]] = Ends()[sources[3]];
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     GetAppConfig()->stalltimeout = APPCONFIG::kDefaultStallTimeout;
-    auto ends = Ends();
+    ASSERT_EQ("hangs", table[3].name);
     for (size_t i = 0; i < table.size(); ++i) {
         const SinkRecord& end = ends[sources[i]];
         EXPECT_EQ(ConvertOutcome::kFailed, end.outcome) << table[i].name;

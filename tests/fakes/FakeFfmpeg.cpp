@@ -19,6 +19,11 @@
 //   convert-progress=N  conversion: print N progress lines 100 ms apart, 1 s of media each
 //   convert-error=TEXT  conversion: print TEXT as its last line before it ends
 //   convert-duration=HH:MM:SS.ff  conversion: first print the input's "Duration:" header line
+//   convert-refuse=TEXT  conversion: when the command line holds TEXT, fail as an encoder that
+//                     cannot open does (an error line, exit code 1, no output)
+// Encoders: FAKE_FFMPEG_ENCODERS in the environment (names separated by ",") are the hardware
+// encoders the tool claims: "-encoders" lists them, and a trial encode of a generated clip
+// ("-f lavfi ... -c:v NAME") succeeds with them and fails with any other.
 // A source that does not exist gets the tool's "No such file or directory" and exit code 1.
 // When the environment has FAKE_FFMPEG_JOURNAL, each conversion appends the lines
 // "begin <ticks> <OUT>" and "end <ticks> <OUT>" to that file (ticks of the performance
@@ -103,10 +108,50 @@ const char kBuiltInReport[] =
     "    Stream #0:1(und): Audio: aac (LC) (mp4a / 0x6134706D), 44100 Hz, stereo, fltp, 128 kb/s (default)\r\n"
     "At least one output file must be specified\r\n";
 
+std::vector<std::string> ClaimedEncoders() {
+    std::vector<std::string> names;
+    char list[1024] = {};
+    if (!GetEnvironmentVariableA("FAKE_FFMPEG_ENCODERS", list, sizeof(list))) return names;
+    std::string text = list;
+    for (size_t start = 0; start <= text.size();) {
+        size_t comma = text.find(',', start);
+        if (comma == std::string::npos) comma = text.size();
+        if (comma > start) names.push_back(text.substr(start, comma - start));
+        start = comma + 1;
+    }
+    return names;
+}
+
+// "-encoders" and trial encodes of a generated clip; -1 for any other command line.
+int AnswerEncoderQuestions(const std::vector<std::string>& args) {
+    const std::vector<std::string> claimed = ClaimedEncoders();
+    if (!args.empty() && args.back() == "-encoders") {
+        std::string report =
+            "Encoders:\r\n V..... = Video\r\n ------\r\n V..... libx264              libx264 H.264\r\n";
+        for (const std::string& name : claimed) report += " V..... " + name + "           fake hardware encoder\r\n";
+        Print(true, report);
+        return 0;
+    }
+    bool generated = false;
+    std::string encoder;
+    for (size_t i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] == "-f" && args[i + 1] == "lavfi") generated = true;
+        if (args[i] == "-c:v") encoder = args[i + 1];
+    }
+    if (!generated) return -1;
+    for (const std::string& name : claimed) {
+        if (name == encoder) return 0;
+    }
+    Print(false, "Unknown encoder '" + encoder + "'\r\n");
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    const int encoderAnswer = AnswerEncoderQuestions(args);
+    if (encoderAnswer >= 0) return encoderAnswer;
     if (args.size() < 2 || args[0] != "-i") return 64;
     const std::string source = args[1];
     std::map<std::string, std::string> directives = ReadDirectives(source);
@@ -134,6 +179,14 @@ int main(int argc, char** argv) {
     if (duration != directives.end()) Print(false, "  Duration: " + duration->second + ", start: 0.000000\r\n");
     if (int partial = Number(directives, "convert-partial")) WriteFileText(output, std::string(partial, 'p'));
     if (Number(directives, "convert-hang")) Sleep(INFINITE);
+    auto refused = directives.find("convert-refuse");
+    if (refused != directives.end() && std::string(GetCommandLineA()).find(refused->second) != std::string::npos) {
+        Print(false, "[" + refused->second +
+                         " @ 0000000000a1b2c3] No capable devices found\r\n"
+                         "Error initializing output stream 0:0 -- Error while opening encoder\r\n");
+        Journal("end", output);
+        return 1;
+    }
     if (Number(directives, "convert-fault")) {
         volatile int* nowhere = nullptr;
         *nowhere = 1;

@@ -1,0 +1,105 @@
+// Hardware encoder detection; see HardwareEncoders.h.
+#include "HardwareEncoders.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "Guarded.h"
+#include "Log.h"
+#include "ProcessRunner.h"
+
+namespace {
+
+// A converter that takes longer than this over its encoder list or a one-second clip is
+// not one to rely on.
+constexpr DWORD kAskLimitMs = 20000;
+
+struct Detection {
+    bool done = false;
+    std::vector<std::string> working;
+};
+
+Guarded<Detection>& SessionDetection() {
+    // Never destroyed: a window or a run may ask while the process ends.
+    static Guarded<Detection>* const detection = new Guarded<Detection>();
+    return *detection;
+}
+
+std::string LastLine(const std::string& text) {
+    std::istringstream lines(text);
+    std::string line, last;
+    while (std::getline(lines, line)) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        if (!line.empty()) last = line;
+    }
+    return last;
+}
+
+// Encodes a generated one-second clip with the encoder and throws the result away.
+bool TryEncoder(const std::string& ffmpegPath, const std::string& encoder, std::string& words) {
+    const std::string command = "\"" + ffmpegPath +
+                                "\" -hide_banner -loglevel error -f lavfi -i testsrc=duration=1:size=640x360:rate=25"
+                                " -c:v " +
+                                encoder + " -f null -";
+    ChildWatch watch;
+    watch.timeLimitMs = kAskLimitMs;
+    watch.onOutput = [&words](const char* data, size_t size) {
+        if (words.size() < 4096) words.append(data, size);
+    };
+    const ChildOutcome outcome = RunProcessWatched(command, watch);
+    return outcome.end == ChildEnd::kExited && outcome.exitCode == 0;
+}
+
+}  // namespace
+
+const std::vector<std::string>& HardwareEncoderCandidates() {
+    static const std::vector<std::string> candidates = {"h264_nvenc", "h264_qsv", "h264_amf",
+                                                        "hevc_nvenc", "hevc_qsv", "hevc_amf"};
+    return candidates;
+}
+
+std::vector<std::string> ParseEncoderReport(const std::string& report) {
+    // Rows read " V..... h264_nvenc           NVIDIA NVENC H.264 encoder": flags, name, words.
+    std::vector<std::string> named;
+    std::istringstream lines(report);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string flags, name;
+        if (!(fields >> flags >> name) || flags.size() != 6 || flags[0] != 'V') continue;
+        named.push_back(name);
+    }
+    std::vector<std::string> found;
+    for (const std::string& candidate : HardwareEncoderCandidates()) {
+        if (std::find(named.begin(), named.end(), candidate) != named.end()) found.push_back(candidate);
+    }
+    return found;
+}
+
+std::vector<std::string> FindWorkingHardwareEncoders(const std::string& ffmpegPath) {
+    const std::string report = RunProcessCapture("\"" + ffmpegPath + "\" -hide_banner -encoders", kAskLimitMs);
+    std::vector<std::string> working;
+    for (const std::string& encoder : ParseEncoderReport(report)) {
+        std::string words;
+        if (TryEncoder(ffmpegPath, encoder, words)) {
+            working.push_back(encoder);
+        } else {
+            WriteLog("硬件编码器 " + encoder + " 不可用：" + LastLine(words));
+        }
+    }
+    std::string summary;
+    for (const std::string& encoder : working) summary += (summary.empty() ? "" : ", ") + encoder;
+    WriteLog("可用的硬件编码器：" + (summary.empty() ? std::string("无") : summary));
+    return working;
+}
+
+void DetectHardwareEncoders() {
+    std::vector<std::string> working = FindWorkingHardwareEncoders(GetFfmpegPath());
+    auto detection = SessionDetection().Lock();
+    detection->working = std::move(working);
+    detection->done = true;
+}
+
+bool HardwareEncodersDetected() { return SessionDetection().Lock()->done; }
+
+std::vector<std::string> WorkingHardwareEncoders() { return SessionDetection().Lock()->working; }
