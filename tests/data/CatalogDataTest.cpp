@@ -103,30 +103,33 @@ TEST_F(CatalogData, TabsAndTitlesMatchTheLogos) {
     }
 }
 
-// Every device family's file is an MP4, so the title cannot tell them apart: the chooser
-// calls each by the name the file gives it. Formats are called by their title.
-TEST_F(CatalogData, DeviceCategoriesAreNamedAfterTheirFamily) {
+// Categories of one tab may share a title (the output extension: every device family makes
+// MP4 files), so the file gives those a name for the chooser to call them by: no two rows of a
+// tab read the same, and a device category reads as its family.
+TEST_F(CatalogData, EveryRowOfATabReadsDifferentlyAndDevicesByTheirFamily) {
     TiXmlDocument document;
     ASSERT_TRUE(LoadXmlFile(document, ShippedFolder() + "data\\DisplayCategory.dat"));
-    std::map<std::string, std::string> names;
+    std::map<int, std::string> names;
     for (const TiXmlElement* element = document.RootElement()->FirstChildElement("displaycategory"); element;
          element = element->NextSiblingElement("displaycategory")) {
+        int id = 0;
         const char* name = element->Attribute("name");
-        if (name) names[std::string(element->Attribute("icon")) + ".png"] = name;
+        if (name && element->QueryIntAttribute("id", &id) == TIXML_SUCCESS) names[id] = name;
     }
     const std::map<std::string, const char*> families = {
         {"device_apple.png", u8"苹果"},      {"device_huawei.png", u8"华为"}, {"device_xiaomi.png", u8"小米"},
         {"device_OPPO.png", "OPPO"},         {"device_vivo.png", "vivo"},     {"device_SAMSUNG.png", u8"三星"},
         {"device_others.png", u8"其他设备"},
     };
+    std::set<std::pair<int, std::string>> shown;
     for (const auto& category : categories_) {
         SCOPED_TRACE(category->icon);
-        const auto family = families.find(category->icon);
+        const std::string name = names.count(category->id) ? names[category->id] : category->title;
+        EXPECT_TRUE(shown.insert({TabOfCategory(category->id), name}).second) << "read twice: " << Readable(name);
+        EXPECT_TRUE(IsValidAnsi(name));
         if (TabOfCategory(category->id) == kTabDevice) {
-            ASSERT_NE(family, families.end());
-            EXPECT_EQ(Readable(names[category->icon]), family->second);
-        } else {
-            EXPECT_EQ(names.count(category->icon), 0u) << "a format is called by its title";
+            ASSERT_EQ(families.count(category->icon), 1u);
+            EXPECT_EQ(Readable(name), families.at(category->icon));
         }
     }
 }

@@ -185,6 +185,22 @@ def badge(label, color, sub=None, phone=False):
     return p
 
 
+def popup_panel(gutter):
+    """A popup's white panel in a soft dark frame. The menu's has a grey gutter on the left
+    under its rows' marks; the chooser's lists cover the panel only as far as they have rows,
+    so a gutter there would show as a stray band below the last one."""
+    panel = Picture(50, 30)
+    for i in range(8):
+        alpha = 0.012 + 0.022 * i
+        panel.rect(i, i, 50 - i, 30 - i, f"rgba(20,30,45,{alpha:.3f})", 8 - i * 0.5)
+    # Square inside: the popup's region rounds it, and a rounded corner here would be
+    # stretched into bands along the edges.
+    panel.rect(8, 8, 42, 22, "#FFFFFF")
+    if gutter:
+        panel.rect(8, 8, 40, 22, "#F4F6F9")
+    return panel
+
+
 def pictures():
     out = {}
     logo = Picture(32, 32)
@@ -237,15 +253,8 @@ def pictures():
     folder.rect(2, 8, 16, 15, "#E8EAED", 1)
     out["openfile.png"] = folder
 
-    panel = Picture(50, 30)
-    for i in range(8):
-        alpha = 0.012 + 0.022 * i
-        panel.rect(i, i, 50 - i, 30 - i, f"rgba(20,30,45,{alpha:.3f})", 8 - i * 0.5)
-    # Square inside: the popup's region rounds it, and a rounded corner here would be
-    # stretched into bands along the edges.
-    panel.rect(8, 8, 42, 22, "#FFFFFF")
-    panel.rect(8, 8, 40, 22, "#F4F6F9")
-    out["menu_bk.png"] = panel
+    out["menu_bk.png"] = popup_panel(gutter=True)
+    out["typelist_bk.png"] = popup_panel(gutter=False)
 
     border = Picture(100, 1)
     border.rect(0, 0, 100, 1, "#E3E6EA")
