@@ -254,6 +254,7 @@ void CControlUI::NeedUpdate() {
 
 void CControlUI::NeedParentUpdate() {
     if (parent_) {
+        parent_->ChildSizeRulesChanged(this);
         parent_->NeedUpdate();
         parent_->Invalidate();
     } else {

@@ -161,6 +161,8 @@ public:
 protected:
     // Sets the rectangle and lays out the inside; containers extend it.
     virtual void DoSetPos(const RECT& rc, bool needInvalidate);
+    // A child's size, padding, visibility or floating changed (a list measures its rows again).
+    virtual void ChildSizeRulesChanged(CControlUI* child) {}
     // The text colour in effect: own, else the enclosing list row's colours, else black.
     DWORD EffectiveTextColor() const;
     const std::wstring& WideText() const;

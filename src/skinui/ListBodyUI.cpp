@@ -27,9 +27,21 @@ int RowWidth(CControlUI* row) {
 const char* CListBodyUI::GetClass() const { return "ListBodyUI"; }
 
 bool CListBodyUI::AddAt(CControlUI* control, int index) {
+    const bool appended = index == static_cast<int>(items_.size());
     if (!CVerticalLayoutUI::AddAt(control, index)) return false;
-    measured_ = false;
+    if (appended && measured_) {
+        MeasureAppended();
+    } else {
+        measured_ = false;
+    }
     return true;
+}
+
+void CListBodyUI::ChildSizeRulesChanged(CControlUI*) { measured_ = false; }
+
+void CListBodyUI::SetInternVisible(bool visible) {
+    CVerticalLayoutUI::SetInternVisible(visible);
+    measured_ = false;
 }
 
 bool CListBodyUI::RemoveAt(int index, bool doNotDestroy) {
@@ -65,6 +77,16 @@ void CListBodyUI::Measure() {
     measured_ = true;
 }
 
+void CListBodyUI::MeasureAppended() {
+    const size_t last = items_.size() - 1;
+    int top = offsets_.back();
+    if (last > 0 && RowHeight(items_[last - 1].get()) > 0) top += childPadding_;
+    CControlUI* row = items_[last].get();
+    offsets_.back() = top;
+    offsets_.push_back(top + RowHeight(row));
+    widest_ = std::max(widest_, RowWidth(row));
+}
+
 int CListBodyUI::RowTop(int index) {
     Measure();
     index = std::max(0, std::min(index, static_cast<int>(items_.size())));
@@ -85,8 +107,6 @@ int CListBodyUI::GetScrollLineSize() const {
 }
 
 void CListBodyUI::DoSetPos(const RECT& rc, bool needInvalidate) {
-    // Any update request may hide such a change as a row's new height: measure again.
-    if (IsUpdateNeeded()) measured_ = false;
     CControlUI::DoSetPos(rc, needInvalidate);
     Measure();
     ProcessScrollBar(widest_, offsets_.back());

@@ -43,6 +43,8 @@ public:
     int GetScrollLineSize() const override;
     CControlUI* FindControl(FINDCONTROLPROC proc, LPVOID data, UINT flags) override;
     void DoPaint(HDC dc, const RECT& paint) override;
+    // Hidden rows measure 0 high: the list being hidden or shown measures them again.
+    void SetInternVisible(bool visible = true) override;
 
     // The top of a row and the row at a height, in content coordinates (0 = first row).
     int RowTop(int index);
@@ -52,9 +54,12 @@ public:
 
 protected:
     void DoSetPos(const RECT& rc, bool needInvalidate) override;
+    void ChildSizeRulesChanged(CControlUI* child) override;
 
 private:
     void Measure();
+    // A row appended to measured rows extends the offsets instead of measuring them all.
+    void MeasureAppended();
     void PlaceShownRows();
 
     CListUI* owner_;

@@ -178,6 +178,10 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
             return false;
         }
         case WM_TIMER:
+            if (wParam == skinui::kPaintClockTimer) {
+                PaintClockTick();
+                return true;
+            }
             if (wParam == kToolTipWatchTimer) {
                 if (!ToolTipStillWanted(toolTipControl_)) HideToolTip();
                 return true;

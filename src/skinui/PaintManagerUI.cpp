@@ -189,13 +189,16 @@ const TFontInfo* CPaintManagerUI::GetDefaultFontInfo() { return &FontEntryFor(-1
 
 // Pictures.
 
+void CPaintManagerUI::ForgetImagesOfOldSkin() {
+    if (imageGeneration_ == SkinResources::Generation()) return;
+    images_.clear();
+    diskImages_.clear();
+    imageGeneration_ = SkinResources::Generation();
+}
+
 std::shared_ptr<SkinImage> CPaintManagerUI::GetImage(const std::string& name) {
     if (name.empty()) return nullptr;
-    if (imageGeneration_ != SkinResources::Generation()) {
-        images_.clear();
-        diskImages_.clear();
-        imageGeneration_ = SkinResources::Generation();
-    }
+    ForgetImagesOfOldSkin();
     if (SkinResources::IsFullPath(name)) {
         // Pictures on disk (row previews) come and go with their rows: held weakly, so a
         // removed row frees its picture and a new file of the same name is read again.
@@ -211,6 +214,11 @@ std::shared_ptr<SkinImage> CPaintManagerUI::GetImage(const std::string& name) {
     std::shared_ptr<SkinImage> image = CRenderEngine::LoadSkinImage(name);
     images_.emplace(name, image);  // a missing file is remembered as missing
     return image;
+}
+
+void CPaintManagerUI::AddReadyImage(const std::string& path, const std::shared_ptr<SkinImage>& image) {
+    ForgetImagesOfOldSkin();
+    if (!path.empty() && image) diskImages_[path] = image;
 }
 
 void CPaintManagerUI::RemoveImage(const std::string& name) {
@@ -331,11 +339,45 @@ void CPaintManagerUI::UpdateLayout() {
 }
 
 void CPaintManagerUI::Invalidate() {
-    if (hWnd_) InvalidateRect(hWnd_, nullptr, FALSE);
+    if (!hWnd_) return;
+    RECT client;
+    GetClientRect(hWnd_, &client);
+    Invalidate(client);
 }
 
 void CPaintManagerUI::Invalidate(const RECT& rc) {
-    if (hWnd_) InvalidateRect(hWnd_, &rc, FALSE);
+    if (!hWnd_) return;
+    if (paintClockMs_ == 0) {
+        InvalidateRect(hWnd_, &rc, FALSE);
+        return;
+    }
+    if (IsRectEmpty(&pendingPaint_)) {
+        pendingPaint_ = rc;
+    } else {
+        UnionRect(&pendingPaint_, &pendingPaint_, &rc);
+    }
+    if (!paintClockTicking_)
+        paintClockTicking_ = ::SetTimer(hWnd_, skinui::kPaintClockTimer, paintClockMs_, nullptr) != 0;
+    // Without a timer the clock cannot run: the change is shown at once.
+    if (!paintClockTicking_) PaintClockTick();
+}
+
+void CPaintManagerUI::SetPaintClock(UINT intervalMs) {
+    if (paintClockMs_ == intervalMs) return;
+    paintClockMs_ = intervalMs;
+    if (paintClockTicking_ && hWnd_) ::KillTimer(hWnd_, skinui::kPaintClockTimer);
+    paintClockTicking_ = false;
+    PaintClockTick();
+}
+
+void CPaintManagerUI::PaintClockTick() {
+    if (IsRectEmpty(&pendingPaint_)) {
+        if (paintClockTicking_ && hWnd_) ::KillTimer(hWnd_, skinui::kPaintClockTimer);
+        paintClockTicking_ = false;
+        return;
+    }
+    if (hWnd_) InvalidateRect(hWnd_, &pendingPaint_, FALSE);
+    SetRectEmpty(&pendingPaint_);
 }
 
 void CPaintManagerUI::ResetBackBuffer(int width, int height) {

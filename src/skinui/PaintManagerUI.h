@@ -3,9 +3,8 @@
 // notifications to the window's receivers, and keeps the window's fonts, images, timers,
 // focus, capture and tooltip. A manager without a window serves the offscreen renderer.
 #pragma once
-#include <windows.h>
-
 #include <commctrl.h>
+#include <windows.h>
 
 #include <deque>
 #include <map>
@@ -88,6 +87,9 @@ public:
 
     // Pictures by skin name or full path, decoded once; null when missing.
     std::shared_ptr<SkinImage> GetImage(const std::string& name);
+    // A picture made elsewhere (a row preview decoded off the window thread), found by its
+    // full path from now on. Held weakly: it lives as long as whoever made it keeps it.
+    void AddReadyImage(const std::string& path, const std::shared_ptr<SkinImage>& image);
     void RemoveImage(const std::string& name);
     void RemoveAllImages();
 
@@ -114,6 +116,11 @@ public:
     void UpdateLayout();
     void Invalidate();
     void Invalidate(const RECT& rc);
+    // With a clock (intervalMs > 0), invalidations are gathered and reach the window at most
+    // once per interval, so a stream of changes (rows arriving by the thousand) repaints a few
+    // times a second instead of once per change. 0 stops the clock and shows what it gathered.
+    void SetPaintClock(UINT intervalMs);
+    UINT GetPaintClock() const { return paintClockMs_; }
     // Lays the root out over rc and paints the part `paint` into dc (the offscreen renderer).
     void PaintTo(HDC dc, const RECT& rc, const RECT& paint);
 
@@ -186,6 +193,8 @@ private:
     };
 
     FontEntry& FontEntryFor(int index);
+    // Pictures of a skin that has been replaced are read again from the new one.
+    void ForgetImagesOfOldSkin();
     static void EnsureFont(FontEntry& entry);
     RECT LayoutRect() const;
     void Broadcast(TNotifyUI& msg);
@@ -198,6 +207,8 @@ private:
     // no other window of this program lies under the pointer.
     bool ToolTipStillWanted(CControlUI* control) const;
     void PaintWindow();
+    // Hands the gathered area to the window; stops the clock's timer after a quiet tick.
+    void PaintClockTick();
     void ResetBackBuffer(int width, int height);
 
     HWND hWnd_ = nullptr;
@@ -248,6 +259,10 @@ private:
     std::string shownToolTip_;
     std::wstring shownToolTipWide_;
     TOOLINFOW toolInfo_ = {};
+
+    UINT paintClockMs_ = 0;
+    bool paintClockTicking_ = false;
+    RECT pendingPaint_ = {};
 
     skinui::UniqueMemoryDC backDC_;
     skinui::UniqueBitmap backBitmap_;

@@ -1,5 +1,6 @@
 // The list's rows: insertion at an index with a height, removal, tags, selection kept right
-// as rows come and go, and scrolling a long list.
+// as rows come and go, scrolling a long list, rows measured again when one changes its height,
+// and the paint clock that gathers a window's repaints while rows stream in.
 #include <gtest/gtest.h>
 
 #include "SkinTestSupport.h"
@@ -91,6 +92,79 @@ TEST_F(ListRows, TheWheelScrollsTheListUnderTheMouse) {
     wheel.wParam = MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA));
     list_->GetItemAt(0)->Event(wheel);
     EXPECT_GT(list_->GetScrollPos().cy, 0);
+}
+
+TEST_F(ListRows, RowsAppendedAfterLayoutAndRowsThatChangeTheirHeightAreMeasuredRight) {
+    for (UINT_PTR tag = 0; tag < 3; ++tag) list_->InsertItem(Row(tag), list_->GetCount(), 100);
+    Layout();
+    list_->InsertItem(Row(3), list_->GetCount(), 40);  // appended to measured rows
+    list_->InsertItem(Row(4), 0, 10);                  // inserted in front
+    CListBodyUI* body = list_->GetList();
+    EXPECT_EQ(body->RowTop(4), 310);
+    EXPECT_EQ(body->RowTop(5), 350);
+    list_->GetItemAt(1)->SetFixedHeight(30);
+    EXPECT_EQ(body->RowTop(5), 280);
+    list_->GetItemAt(2)->SetVisible(false);
+    EXPECT_EQ(body->RowTop(5), 180);
+    Layout();
+    EXPECT_EQ(list_->GetItemAt(3)->GetPos().top, 40);
+}
+
+// Counts the paints a window gets.
+class PaintCounter : public IMessageFilterUI {
+public:
+    LRESULT MessageHandler(UINT uMsg, WPARAM, LPARAM, bool& bHandled) override {
+        if (uMsg == WM_PAINT) ++paints;
+        bHandled = false;
+        return 0;
+    }
+    int paints = 0;
+};
+
+// A skinned window, to watch what reaches its update region and how often it paints.
+class PaintClock : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(window_.Open()) << window_.GetSkinError();
+        window_.Manager().AddMessageFilter(&counter_);
+        ShowWindow(window_.GetHWND(), SW_SHOWNA);
+        UpdateWindow(window_.GetHWND());
+        status_ = window_.Find<CControlUI>("txtStatus");
+        ASSERT_NE(status_, nullptr);
+    }
+    bool Dirty() {
+        RECT update;
+        return GetUpdateRect(window_.GetHWND(), &update, FALSE) != FALSE;
+    }
+
+    void TearDown() override { window_.Manager().RemoveMessageFilter(&counter_); }
+
+    TestWindow window_{"main.xml"};
+    PaintCounter counter_;
+    CControlUI* status_ = nullptr;
+};
+
+TEST_F(PaintClock, ChangesWaitForTheClockAndStoppingItShowsThemAtOnce) {
+    status_->SetText("one");
+    EXPECT_TRUE(Dirty());  // no clock: the window is told at once
+    UpdateWindow(window_.GetHWND());
+    ASSERT_FALSE(Dirty());
+
+    window_.Manager().SetPaintClock(50);
+    const int before = counter_.paints;
+    for (int i = 0; i < 1000; ++i) {
+        status_->SetText("已找到 " + std::to_string(i) + " 个文件");
+        window_.Pump();
+    }
+    EXPECT_FALSE(Dirty());  // the last changes wait for the clock's next tick
+    ASSERT_TRUE(window_.PumpUntil([&] { return counter_.paints > before && !Dirty(); }));
+    // A thousand changes handled as fast as they come: far fewer paints than changes.
+    EXPECT_LT(counter_.paints - before, 100);
+
+    status_->SetText("gathered");
+    EXPECT_FALSE(Dirty());
+    window_.Manager().SetPaintClock(0);
+    EXPECT_TRUE(Dirty());  // the clock's end shows what waited
 }
 
 }  // namespace
