@@ -3,112 +3,34 @@
 
 #include "CatalogLoader.h"
 #include "ItemList.h"
-#include "MainWindowLink.h"
 #include "MediaProbe.h"
 #include "WindowMessages.h"
 
-namespace {
-
-constexpr char kClassName[] = "TarnwickTestSink";
-constexpr UINT kRunWork = WM_APP + 1;  // wParam: the std::function to run
-
-void RegisterClassOnce(WNDPROC procedure) {
-    static const ATOM atom = [&] {
-        WNDCLASSA windowClass{};
-        windowClass.lpfnWndProc = procedure;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
-        windowClass.lpszClassName = kClassName;
-        return RegisterClassA(&windowClass);
-    }();
-    (void)atom;
-}
-
-bool IsUmMessage(UINT message) { return message > WM_USER && message < WM_USER + 64; }
-
-}  // namespace
-
 SinkWindow::SinkWindow() : SinkWindow(Options()) {}
 
-SinkWindow::SinkWindow(Options options) : options_(options) {
-    QueryPerformanceFrequency(&frequency_);
-    QueryPerformanceCounter(&start_);
-    thread_ = std::thread(&SinkWindow::ThreadMain, this);
-    std::unique_lock<std::mutex> guard(readyLock_);
-    ready_.wait(guard, [&] { return started_; });
-    SetMainWindowHandle(window_);
-}
+SinkWindow::SinkWindow(Options options)
+    : options_(options),
+      sink_(MessageSink::Options{IDYES, options.keepRecords, [this](SunkMessage& sunk) { return React(sunk); }}) {}
 
-SinkWindow::~SinkWindow() {
-    if (GetMainWindowHandle() == window_) SetMainWindowHandle(nullptr);
-    if (window_) PostMessageA(window_, WM_CLOSE, 0, 0);
-    thread_.join();
-}
-
-void SinkWindow::ThreadMain() {
-    RegisterClassOnce(&SinkWindow::Procedure);
-    HWND window =
-        CreateWindowExA(0, kClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleA(nullptr), this);
-    {
-        std::lock_guard<std::mutex> guard(readyLock_);
-        window_ = window;
-        started_ = true;
-    }
-    ready_.notify_all();
-    MSG message;
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
-}
-
-LRESULT CALLBACK SinkWindow::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
-        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    } else if (message == WM_NCDESTROY) {
-        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-    }
-    auto* sink = reinterpret_cast<SinkWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (message == WM_CLOSE) {
-        DestroyWindow(window);
-        return 0;
-    }
-    if (message == WM_DESTROY) {
-        PostQuitMessage(0);
-        return 0;
-    }
-    if (sink && (IsUmMessage(message) || message == kItemsAddedMessage || message == TypeSelectMessage() ||
-                 message == kRunWork)) {
-        return sink->Handle(message, wParam, lParam);
-    }
-    return DefWindowProcA(window, message, wParam, lParam);
-}
-
-LRESULT SinkWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == kRunWork) {
-        (*reinterpret_cast<const std::function<void()>*>(wParam))();
-        return 0;
-    }
-    if (message == kItemsAddedMessage) {
-        // Recorded item by item, as UM_ITEM_ADDED would have brought them.
-        {
-            std::lock_guard<std::mutex> guard(lock_);
-            ++batches_;
-        }
-        if (lParam) {
-            for (const MediaItemRef& item : *reinterpret_cast<const std::vector<MediaItemRef>*>(lParam)) {
-                Handle(UM_ITEM_ADDED, 0, reinterpret_cast<LPARAM>(item.get()));
+LRESULT SinkWindow::React(SunkMessage& sunk) {
+    if (sunk.message == kItemsAddedMessage) {
+        // Recorded item by item as well, as UM_ITEM_ADDED would have brought them.
+        if (sunk.lParam) {
+            for (const MediaItemRef& item : *reinterpret_cast<const std::vector<MediaItemRef>*>(sunk.lParam)) {
+                sink_.Deliver(UM_ITEM_ADDED, 0, reinterpret_cast<LPARAM>(item.get()));
             }
         }
         return 0;
     }
     // First what the main window does, then the record, so that the record shows its result.
     SinkRecord record;
-    record.message = message;
-    record.wParam = wParam;
-    record.lParam = lParam;
-    LARGE_INTEGER now{};
-    QueryPerformanceCounter(&now);
-    record.milliseconds = 1000.0 * static_cast<double>(now.QuadPart - start_.QuadPart) / frequency_.QuadPart;
-    MediaItem* item = reinterpret_cast<MediaItem*>(lParam);
-    switch (message) {
+    record.message = sunk.message;
+    record.wParam = sunk.wParam;
+    record.lParam = sunk.lParam;
+    record.milliseconds = sunk.milliseconds;
+    record.text = sunk.lText;
+    MediaItem* item = reinterpret_cast<MediaItem*>(sunk.lParam);
+    switch (sunk.message) {
         case UM_IMPORT_BEGIN:
             ResetImportCounter();
             break;
@@ -124,7 +46,7 @@ LRESULT SinkWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case UM_CONVERT_BEGIN:
         case UM_CONVERT_END:
             if (record.IsRun()) {
-                if (message == UM_CONVERT_BEGIN) ResetNextRow();
+                if (sunk.message == UM_CONVERT_BEGIN) ResetNextRow();
             } else {
                 record.item = item;
             }
@@ -132,18 +54,14 @@ LRESULT SinkWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case UM_ITEM_PROBED:
             record.item = item;
             break;
-        case UM_SET_STATUS:
-        case UM_SET_TITLE:
-            if (lParam) record.text = reinterpret_cast<const char*>(lParam);
-            break;
         default:
-            if (message == TypeSelectMessage()) {
-                const EncParamInfo* preset = TypeSelectRecord(lParam);
+            if (sunk.message == TypeSelectMessage()) {
+                const EncParamInfo* preset = TypeSelectRecord(sunk.lParam);
                 if (preset) {
                     record.preset = *preset;
                     CopyPreset(currentPreset, *preset);
                 }
-                if (wParam) record.typeSelectTitle = reinterpret_cast<const char*>(wParam);
+                if (sunk.wParam) record.typeSelectTitle = reinterpret_cast<const char*>(sunk.wParam);
             }
             break;
     }
@@ -157,66 +75,25 @@ LRESULT SinkWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         record.outcome = record.item->convertOutcome;
         record.failure = record.item->convertFailure;
     }
-    {
-        std::lock_guard<std::mutex> guard(lock_);
-        ++total_;
-        if (IsUmMessage(message)) ++counts_[message - WM_USER];
-        if (options_.keepRecords) records_.push_back(record);
-    }
-    changed_.notify_all();
     if (hook_) hook_(record);
+    if (options_.keepRecords) sunk.detail = std::move(record);
     return 0;
 }
 
 std::vector<SinkRecord> SinkWindow::Records() const {
-    std::lock_guard<std::mutex> guard(lock_);
-    return records_;
+    std::vector<SinkRecord> records;
+    for (const SunkMessage& sunk : sink_.Messages()) {
+        if (const SinkRecord* record = std::any_cast<SinkRecord>(&sunk.detail)) records.push_back(*record);
+    }
+    return records;
 }
 
 std::vector<SinkRecord> SinkWindow::Records(UINT message) const {
     std::vector<SinkRecord> matching;
-    for (const SinkRecord& record : Records()) {
-        if (record.message == message) matching.push_back(record);
+    for (SinkRecord& record : Records()) {
+        if (record.message == message) matching.push_back(std::move(record));
     }
     return matching;
-}
-
-size_t SinkWindow::Count(UINT message) const {
-    std::lock_guard<std::mutex> guard(lock_);
-    return IsUmMessage(message) ? counts_[message - WM_USER] : 0;
-}
-
-size_t SinkWindow::Total() const {
-    std::lock_guard<std::mutex> guard(lock_);
-    return total_;
-}
-
-size_t SinkWindow::Batches() const {
-    std::lock_guard<std::mutex> guard(lock_);
-    return batches_;
-}
-
-void SinkWindow::Clear() {
-    std::lock_guard<std::mutex> guard(lock_);
-    records_.clear();
-    total_ = 0;
-    batches_ = 0;
-    std::fill(counts_.begin(), counts_.end(), 0);
-}
-
-bool SinkWindow::WaitFor(const std::function<bool(const std::vector<SinkRecord>&)>& done, DWORD timeoutMs) {
-    std::unique_lock<std::mutex> guard(lock_);
-    return changed_.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return done(records_); });
-}
-
-bool SinkWindow::WaitForCount(UINT message, size_t count, DWORD timeoutMs) {
-    std::unique_lock<std::mutex> guard(lock_);
-    return changed_.wait_for(guard, std::chrono::milliseconds(timeoutMs),
-                             [&] { return counts_[message - WM_USER] >= count; });
-}
-
-void SinkWindow::RunOnWindowThread(const std::function<void()>& work) {
-    SendMessageA(window_, kRunWork, reinterpret_cast<WPARAM>(&work), 0);
 }
 
 void SinkWindow::SetHook(std::function<void(const SinkRecord&)> hook) {

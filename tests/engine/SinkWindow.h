@@ -1,7 +1,6 @@
-// A hidden window on a thread of its own that stands in for the main window in engine tests
-// and benchmarks. It registers itself with SetMainWindowHandle, records every UM_ message
-// and "typeselect" the engine sends (with copies of the texts and item fields that are only
-// valid during the handling), and answers the way the main window does:
+// The test message sink with the main window's reactions to what the engine sends, standing
+// in for the main window in engine tests and benchmarks. Each record keeps copies of the item
+// fields that are only valid during the handling; the window's reactions:
 //   UM_IMPORT_BEGIN        resets the import counter (under the item list lock)
 //   UM_ITEM_ADDED          inserts the item's row (InsertItemRow) and, when asked, queues
 //                          its probe, as BuildItemRow does; a batch of new items
@@ -13,16 +12,15 @@
 #pragma once
 #include <windows.h>
 
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "Catalog.h"
 #include "MediaItem.h"
+#include "MessageSink.h"
+#include "WindowMessages.h"
 
 struct SinkRecord {
     UINT message = 0;
@@ -52,44 +50,30 @@ public:
     };
     SinkWindow();
     explicit SinkWindow(Options options);
-    ~SinkWindow();
     SinkWindow(const SinkWindow&) = delete;
     SinkWindow& operator=(const SinkWindow&) = delete;
 
-    HWND Handle() const { return window_; }
+    HWND Handle() const { return sink_.Handle(); }
     std::vector<SinkRecord> Records() const;
     std::vector<SinkRecord> Records(UINT message) const;
-    size_t Count(UINT message) const;
-    size_t Total() const;
+    size_t Count(UINT message) const { return sink_.Count(message); }
+    size_t Total() const { return sink_.Total() - Batches(); }
     // How many batches of new items arrived.
-    size_t Batches() const;
-    void Clear();
-    // Waits until the predicate on the records holds; false at the time-out.
-    bool WaitFor(const std::function<bool(const std::vector<SinkRecord>&)>& done, DWORD timeoutMs);
-    bool WaitForCount(UINT message, size_t count, DWORD timeoutMs);
+    size_t Batches() const { return sink_.Count(kItemsAddedMessage); }
+    void Clear() { sink_.Clear(); }
+    bool WaitForCount(UINT message, size_t count, DWORD timeoutMs) {
+        return sink_.WaitForCount(message, count, timeoutMs);
+    }
     // Runs work on the window thread and returns when it is done.
-    void RunOnWindowThread(const std::function<void()>& work);
+    void RunOnWindowThread(const std::function<void()>& work) { sink_.RunOnSinkThread(work); }
     void SetHook(std::function<void(const SinkRecord&)> hook);
 
 private:
-    static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
-    void ThreadMain();
+    LRESULT React(SunkMessage& sunk);
 
     Options options_;
-    HWND window_ = nullptr;
-    std::thread thread_;
-    LARGE_INTEGER start_{}, frequency_{};
-    mutable std::mutex lock_;
-    std::condition_variable changed_;
-    std::vector<SinkRecord> records_;
-    size_t total_ = 0;
-    size_t batches_ = 0;
-    std::vector<size_t> counts_ = std::vector<size_t>(64, 0);  // by message - WM_USER
-    std::function<void(const SinkRecord&)> hook_;              // window thread only
-    std::mutex readyLock_;
-    std::condition_variable ready_;
-    bool started_ = false;
+    std::function<void(const SinkRecord&)> hook_;  // window thread only
+    MessageSink sink_;                             // last: its thread calls React until it is gone
 };
 
 // For engine tests: waits until no item's media loader is pending, then removes and destroys

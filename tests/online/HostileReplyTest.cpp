@@ -20,18 +20,6 @@
 
 namespace {
 
-std::vector<WPARAM> MessageKinds(const SinkWindow& sink) {
-    std::vector<WPARAM> kinds;
-    for (const SunkMessage& sunk : sink.Messages(UM_SHOW_MESSAGE)) kinds.push_back(sunk.wParam);
-    return kinds;
-}
-
-std::vector<std::string> StatusTexts(const SinkWindow& sink) {
-    std::vector<std::string> texts;
-    for (const SunkMessage& sunk : sink.Messages(UM_SET_STATUS)) texts.push_back(sunk.lText);
-    return texts;
-}
-
 // The check runs with the log open in a folder of the test's own, so that what the program
 // wrote about the server can be read back.
 class HostileReplyTest : public OnlineTest {
@@ -67,7 +55,7 @@ TEST_F(HostileReplyTest, RedirectToAShareOrAFileIsRefused) {
             if (request.path == documentPath) return Redirect(location);
             return ServerReply{404, ""};
         });
-        SinkWindow sink;
+        MessageSink sink;
         size_t asked = server_.Paths().size();
         RunCheck(false);
 
@@ -109,7 +97,7 @@ TEST_F(HostileReplyTest, RedirectToAnotherServerPathIsFollowed) {
     RunCheck(false);
 
     EXPECT_EQ((std::vector<std::string>{documentPath, "/moved/kelvara.xml", "/moved/again.xml"}), server_.Paths());
-    EXPECT_EQ((std::vector<std::string>{"moved", "客户端已是最新"}), StatusTexts(sink_));
+    EXPECT_EQ((std::vector<std::string>{"moved", "客户端已是最新"}), sink_.Texts(UM_SET_STATUS));
     EXPECT_TRUE(MessageKinds(sink_).empty());
 }
 
@@ -218,7 +206,7 @@ TEST_P(ReplyKindTest, OnlyAReadableLaterVersionIsNew) {
     RunCheck(false);
     if (!GetParam().readable) {
         EXPECT_EQ(std::vector<WPARAM>{kMessageServerUnreachable}, MessageKinds(sink_));
-        EXPECT_TRUE(StatusTexts(sink_).empty());
+        EXPECT_TRUE(sink_.Texts(UM_SET_STATUS).empty());
         EXPECT_TRUE(LogHas(L"the update server's reply is no update document"));
     } else if (GetParam().later) {
         EXPECT_TRUE(sink_.WaitFor(UM_UPDATE_AVAILABLE));
@@ -273,7 +261,7 @@ TEST_F(HostileReplyTest, OutsideTextCannotForgeLogLines) {
                             [&](const std::wstring& line) { return line.find(escaped) != std::wstring::npos; }));
     EXPECT_TRUE(LogHas(AnsiToWide("refused to open the address from the server: http://127.0.0.1/\\r\\n" + forged)));
     // The status line shows the news as it came.
-    EXPECT_EQ("line one\r\n" + forged + "\nmore", StatusTexts(sink_).at(0));
+    EXPECT_EQ("line one\r\n" + forged + "\nmore", sink_.Texts(UM_SET_STATUS).at(0));
 }
 
 TEST_P(FetchMethodTest, RepliesUpToTheLimitOnly) {

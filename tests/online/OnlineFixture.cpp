@@ -83,3 +83,9 @@ std::string UpdateDocumentText(const std::string& version, const std::string& ex
     return "<?xml version=\"1.0\"?>\n<update><name>Tarnwick</name><version>" + version + "</version>" + extra +
            "<downurl2>http://127.0.0.1/other.rar</downurl2></update>\n";
 }
+
+std::vector<WPARAM> MessageKinds(const MessageSink& sink) {
+    std::vector<WPARAM> kinds;
+    for (const SunkMessage& sunk : sink.Messages(UM_SHOW_MESSAGE)) kinds.push_back(sunk.wParam);
+    return kinds;
+}

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "AppMainApp.h"
-#include "SinkWindow.h"
+#include "MessageSink.h"
 #include "UpdateCheck.h"
 #include "UpdateServer.h"
 
@@ -49,9 +49,12 @@ protected:
     std::string appName_;
     std::unique_ptr<CAppMainApp> app_;
     UpdateServer server_;
-    SinkWindow sink_;
+    MessageSink sink_;
     RecordingHost host_;
 };
+
+// The kinds of the message boxes the window was asked to show, in order.
+std::vector<WPARAM> MessageKinds(const MessageSink& sink);
 
 // An update document in the server's usual form.
 std::string UpdateDocumentText(const std::string& version, const std::string& extra = std::string());

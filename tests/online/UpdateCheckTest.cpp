@@ -17,22 +17,10 @@
 
 namespace {
 
-std::vector<std::string> StatusTexts(const SinkWindow& sink) {
-    std::vector<std::string> texts;
-    for (const SunkMessage& sunk : sink.Messages(UM_SET_STATUS)) texts.push_back(sunk.lText);
-    return texts;
-}
-
 // The news text that a successful check shows first.
-std::string FirstStatus(const SinkWindow& sink) {
-    std::vector<std::string> texts = StatusTexts(sink);
+std::string FirstStatus(const MessageSink& sink) {
+    std::vector<std::string> texts = sink.Texts(UM_SET_STATUS);
     return texts.empty() ? std::string("(none)") : texts[0];
-}
-
-std::vector<WPARAM> MessageKinds(const SinkWindow& sink) {
-    std::vector<WPARAM> kinds;
-    for (const SunkMessage& sunk : sink.Messages(UM_SHOW_MESSAGE)) kinds.push_back(sunk.wParam);
-    return kinds;
 }
 
 class UpdateCheckTest : public OnlineTest {};
@@ -42,12 +30,12 @@ TEST_F(UpdateCheckTest, SameVersionReportsUpToDateAndAsksNothing) {
         SCOPED_TRACE(manual ? "manual" : "automatic");
         PointAt(server_.Root());
         Serve(UpdateDocumentText("2018", "<news>今日新闻</news>"));
-        SinkWindow sink;
+        MessageSink sink;
         RecordingHost host;
         StartUpdateCheck(&host, manual).join();
 
         EXPECT_EQ(std::vector<bool>{manual}, host.DoneCalls());
-        EXPECT_EQ((std::vector<std::string>{"今日新闻", "客户端已是最新"}), StatusTexts(sink));
+        EXPECT_EQ((std::vector<std::string>{"今日新闻", "客户端已是最新"}), sink.Texts(UM_SET_STATUS));
         EXPECT_EQ(manual ? std::vector<WPARAM>{kMessageUpToDate} : std::vector<WPARAM>{}, MessageKinds(sink));
         EXPECT_TRUE(sink.Messages(UM_UPDATE_AVAILABLE).empty());
         EXPECT_TRUE(host.Opened().empty());
@@ -82,7 +70,7 @@ TEST_P(NewVersionManualTest, AsksAndDownloadsTheExeOnYes) {
     EXPECT_TRUE(NewVersionAnnounced());
     EXPECT_TRUE(host_.DoneCalls().empty());
     EXPECT_TRUE(sink_.Messages(UM_UPDATE_AVAILABLE).empty());
-    EXPECT_EQ(std::vector<std::string>{"修复了若干问题"}, StatusTexts(sink_));
+    EXPECT_EQ(std::vector<std::string>{"修复了若干问题"}, sink_.Texts(UM_SET_STATUS));
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, NewVersionManualTest,
@@ -93,7 +81,7 @@ TEST_F(UpdateCheckTest, AutomaticCheckAnnouncesTheNewVersionWithoutAsking) {
     RunCheck(false);
 
     EXPECT_TRUE(sink_.WaitFor(UM_UPDATE_AVAILABLE));  // posted, so it may arrive after the check
-    EXPECT_EQ(std::vector<std::string>{"新版本"}, StatusTexts(sink_));
+    EXPECT_EQ(std::vector<std::string>{"新版本"}, sink_.Texts(UM_SET_STATUS));
     EXPECT_TRUE(MessageKinds(sink_).empty());
     EXPECT_TRUE(host_.Opened().empty());
     EXPECT_TRUE(NewVersionAnnounced());
@@ -134,7 +122,7 @@ TEST_F(UpdateCheckTest, EmptyDocumentCountsAsUnreachable) {
     Serve("");
     RunCheck(false);
     EXPECT_EQ(std::vector<WPARAM>{kMessageServerUnreachable}, MessageKinds(sink_));
-    EXPECT_TRUE(StatusTexts(sink_).empty());
+    EXPECT_TRUE(sink_.Texts(UM_SET_STATUS).empty());
 }
 
 TEST_F(UpdateCheckTest, FirstSuccessfulCheckClearsFirstUse) {

@@ -11,8 +11,8 @@
 #include "Log.h"
 #include "ScriptHost.h"
 #include "ScriptTestSupport.h"
-#include "StatusSink.h"
 #include "TextCodec.h"
+#include "WindowMessages.h"
 
 namespace {
 
@@ -30,16 +30,16 @@ std::string Call(const char* name, const std::vector<std::string>& arguments = {
 
 class ScriptHostTest : public testing::Test {
 protected:
-    StatusSink sink_;
+    MessageSink sink_;
     TempFolder folder_;
 };
 
 // Runs alone in a fresh process (see the CMake file): before any load there is no state.
 TEST(ScriptHostFreshProcess, CallWithoutStateFailsQuietly) {
-    StatusSink sink;
+    MessageSink sink;
     EXPECT_EQ(-1, ScriptStackDepth());
     EXPECT_EQ("failed:", Call("getver"));
-    EXPECT_TRUE(sink.Texts().empty());
+    EXPECT_TRUE(sink.Texts(UM_SET_STATUS).empty());
 }
 
 TEST_F(ScriptHostTest, NullPathGivesLibrariesAndGlobalsWithoutScript) {
@@ -51,19 +51,19 @@ TEST_F(ScriptHostTest, NullPathGivesLibrariesAndGlobalsWithoutScript) {
                          "..type(print)..','..type(getver)..','..type(getlangid)..','"
                          "..tostring(package.loaded.star == star)"));
     EXPECT_EQ(0, ScriptStackDepth());
-    EXPECT_TRUE(sink_.Texts().empty());
+    EXPECT_TRUE(sink_.Texts(UM_SET_STATUS).empty());
 }
 
 TEST_F(ScriptHostTest, MissingFileIsReportedAndLaterCallsFail) {
     EXPECT_FALSE(LoadScriptFile(folder_.File("param.lua").c_str()));
-    std::string status = sink_.Last();
+    std::string status = LastStatus(sink_);
     EXPECT_TRUE(StartsWith(status, kErrorPrefix)) << status;
     EXPECT_NE(std::string::npos, status.find("cannot open")) << status;
     EXPECT_NE(std::string::npos, status.find("param.lua")) << status;
 
     sink_.Clear();
     EXPECT_EQ("failed:", Call("getparam", {"avi", "mp4", "640x360"}));
-    status = sink_.Last();
+    status = LastStatus(sink_);
     EXPECT_FALSE(StartsWith(status, kErrorPrefix)) << status;
     EXPECT_NE(std::string::npos, status.find("attempt to call a nil value")) << status;
     // The failed load still left a working state behind.
@@ -83,7 +83,7 @@ TEST_F(ScriptHostTest, LoadErrorsAreReportedWithThePrefixAndKeepWhatRan) {
         sink_.Clear();
         std::string path = WriteScript(folder_, "param.lua", c.code);
         EXPECT_FALSE(LoadScriptFile(path.c_str())) << c.code;
-        std::string status = sink_.Last();
+        std::string status = LastStatus(sink_);
         EXPECT_TRUE(StartsWith(status, kErrorPrefix)) << status;
         EXPECT_NE(std::string::npos, status.find(c.expectedInMessage)) << status;
         EXPECT_EQ(0, ScriptStackDepth());
@@ -137,11 +137,12 @@ TEST_F(ScriptHostTest, PrintJoinsPartsWithTabs) {
     for (const Case& c : cases) {
         sink_.Clear();
         EXPECT_EQ(c.result, Call(c.function)) << c.function;
-        EXPECT_EQ(std::vector<std::string>{c.status}, sink_.Texts()) << c.function;
+        EXPECT_EQ(std::vector<std::string>{c.status}, sink_.Texts(UM_SET_STATUS)) << c.function;
     }
     sink_.Clear();
     EXPECT_EQ("failed:", Call("broken"));
-    EXPECT_NE(std::string::npos, sink_.Last().find("'tostring' must return a string to 'msgbox'")) << sink_.Last();
+    EXPECT_NE(std::string::npos, LastStatus(sink_).find("'tostring' must return a string to 'msgbox'"))
+        << LastStatus(sink_);
     EXPECT_EQ(0, ScriptStackDepth());
 }
 
@@ -149,7 +150,7 @@ TEST_F(ScriptHostTest, PrintJoinsPartsWithTabs) {
 TEST_F(ScriptHostTest, PrintCutsEachPartAtItsZeroByte) {
     ASSERT_TRUE(LoadScriptFile(nullptr));
     EXPECT_EQ("", EvalInHost("print('a\\0b', 'c\\0d', 'e') return ''"));
-    EXPECT_EQ(std::vector<std::string>{"a\tc\te"}, sink_.Texts());
+    EXPECT_EQ(std::vector<std::string>{"a\tc\te"}, sink_.Texts(UM_SET_STATUS));
 }
 
 size_t PrivateBytes() {
@@ -192,7 +193,7 @@ TEST_F(ScriptHostTest, ErrorsInsidePrintLeaveNothingBehind) {
         // 150 megabytes of text were built and thrown away.
         EXPECT_LT(after, before + (32u << 20)) << kind << ": " << before << " -> " << after;
     }
-    EXPECT_TRUE(sink_.Texts().empty());
+    EXPECT_TRUE(sink_.Texts(UM_SET_STATUS).empty());
     EXPECT_EQ(0, ScriptStackDepth());
 }
 
@@ -254,7 +255,7 @@ TEST_F(ScriptHostTest, ResultsBecomeTexts) {
         EXPECT_EQ(0, ScriptStackDepth()) << c.function;
     }
     Call("fails");
-    EXPECT_EQ("no preset", sink_.Last());
+    EXPECT_EQ("no preset", LastStatus(sink_));
 }
 
 TEST_F(ScriptHostTest, StackDepthStaysTheSameOverManyCalls) {

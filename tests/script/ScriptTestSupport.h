@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 
+#include "MessageSink.h"
 #include "TempFolder.h"
 
 // Writes the script as `name` into the folder and returns its path.
@@ -12,3 +13,6 @@ std::string WriteScript(const TempFolder& folder, const std::string& name, const
 // Runs the chunk in the host's current state and returns its first result as text;
 // "<failed>" when the call failed.
 std::string EvalInHost(const std::string& code);
+
+// The last status text the window was sent, or "<none>".
+std::string LastStatus(const MessageSink& sink);

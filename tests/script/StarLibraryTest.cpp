@@ -17,8 +17,8 @@
 #include "ScriptHost.h"
 #include "ScriptTestSupport.h"
 #include "StarLibrary.h"
-#include "StatusSink.h"
 #include "TempFolder.h"
+#include "WindowMessages.h"
 
 namespace {
 
@@ -76,7 +76,7 @@ protected:
         for (const Case& c : cases) EXPECT_EQ(c.expected, EvalInHost("return " + c.code)) << c.code;
     }
 
-    StatusSink sink_;
+    MessageSink sink_;
     TempFolder folder_;
 };
 

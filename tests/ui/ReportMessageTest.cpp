@@ -26,11 +26,11 @@ TEST(ReportMessage, EachFlagBecomesItsMessageAndTheTextIsLogged) {
     for (const Case& c : cases) {
         MessageSink sink;
         ReportMessage("正在转换中，请稍候……", c.flags);
-        const std::vector<SinkRecord> records = sink.Records();
+        const std::vector<SunkMessage> records = sink.Messages();
         ASSERT_EQ(c.messages.size(), records.size()) << c.flags;
         for (size_t i = 0; i < records.size(); ++i) {
             EXPECT_EQ(c.messages[i], records[i].message);
-            EXPECT_EQ("正在转换中，请稍候……", records[i].text);
+            EXPECT_EQ("正在转换中，请稍候……", records[i].lText);
         }
         if (c.flags & kReportBox) {
             EXPECT_EQ(static_cast<WPARAM>(kMessageWarning), records.back().wParam);
