@@ -104,16 +104,16 @@ std::string LangMgr::GetLangText(const std::string& key) const {
 
 std::string DefaultLanguageName(LCID locale) {
     switch (locale) {
-        case 2052:
+        case MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_SIMPLIFIED):
             return "简体中文";
-        case 3076:
+        case MAKELANGID(LANG_CHINESE, SUBLANG_CHINESE_HONGKONG):
             return "繁體中文";
-        case 1036:
-        case 1150:
-        case 1156:
+        case MAKELANGID(LANG_FRENCH, SUBLANG_FRENCH):
+        case MAKELANGID(LANG_BRETON, SUBLANG_BRETON_FRANCE):
+        case MAKELANGID(LANG_ALSATIAN, SUBLANG_ALSATIAN_FRANCE):
             // The name has always been written with a question mark for the cedilla letter.
             return "Fran?ais";
-        case 1041:
+        case MAKELANGID(LANG_JAPANESE, SUBLANG_JAPANESE_JAPAN):
             return "日本語";
         default:
             return "English";

@@ -3,8 +3,9 @@
 // notifications to the window's receivers, and keeps the window's fonts, images, timers,
 // focus, capture and tooltip. A manager without a window serves the offscreen renderer.
 #pragma once
-#include <commctrl.h>
 #include <windows.h>
+// The common controls' declarations build on windows.h.
+#include <commctrl.h>
 
 #include <deque>
 #include <map>

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kTrayIconResource = 107;
 constexpr int kMainMenuInit = 0;
 constexpr int kChooserInit = 3;
 constexpr char kUpToDateStatus[] = "客户端已是最新";
@@ -44,8 +43,8 @@ CMainWnd::~CMainWnd() {
 LRESULT CMainWnd::OnCreate(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {
     const LRESULT created = CAppBaseMainWnd::OnCreate(uMsg, wParam, lParam, bHandled);
     if (created != 0) return created;
-    trayIcon_ = LoadIconA(CPaintManagerUI::GetInstance(), MAKEINTRESOURCEA(kTrayIconResource));
-    SetIcon(kTrayIconResource);
+    trayIcon_ = LoadIconA(CPaintManagerUI::GetInstance(), MAKEINTRESOURCEA(IDI_TARNWICK));
+    SetIcon(IDI_TARNWICK);
     if (btnSelSavePath_) btnSelSavePath_->OnSize += MakeDelegate(this, &CMainWnd::OnSelSavePathSize);
     SetTitleText(GetAppInfo().displayName.c_str());
     RunStartupTasks();

@@ -10,6 +10,7 @@
 
 #include "AppBaseMainWnd.h"
 #include "BackgroundThreads.h"
+#include "resource.h"
 #include "UniqueHandle.h"
 
 class CAppMenu;
