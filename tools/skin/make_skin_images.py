@@ -43,6 +43,10 @@ def ink_box(text, font, size):
     return int(x), int(y), int(width), int(height)
 
 
+# Below this a label on a 32-pixel badge is a blur: a word that needs less must be shortened.
+MIN_LABEL_SIZE = 7
+
+
 def fit_text(text, font, size, max_width, max_height):
     """The largest point size up to size, in quarter points, at which text fits max_width x
     max_height, and its ink box there. Hinting makes widths not quite proportional to the
@@ -51,12 +55,12 @@ def fit_text(text, font, size, max_width, max_height):
     if width > max_width or height > max_height:
         size = min(size, size * max_width / width, size * max_height / height)
         size = int(size * 4) / 4
-    while size > 4:
+    while size >= MIN_LABEL_SIZE:
         box = ink_box(text, font, size)
         if box[2] <= max_width and box[3] <= max_height:
             return size, box
         size -= 0.25
-    raise ValueError(f"{text!r} does not fit {max_width}x{max_height}")
+    raise ValueError(f"{text!r} fits {max_width}x{max_height} only below {MIN_LABEL_SIZE} points: shorten it")
 
 
 class Picture:
