@@ -6,6 +6,7 @@
 
 #include "Guarded.h"
 #include "Log.h"
+#include "PathText.h"
 #include "ProcessRunner.h"
 
 namespace {
@@ -35,8 +36,26 @@ std::string LastLine(const std::string& text) {
     return last;
 }
 
-// Encodes a generated one-second clip with the encoder and throws the result away.
-bool TryEncoder(const std::string& ffmpegPath, const std::string& encoder, std::string& words) {
+// The driver library the encoder loads, by the program's (and its converter's) bitness.
+const char* RuntimeLibraryOf(const std::string& encoder) {
+    const bool wide = sizeof(void*) == 8;
+    if (encoder.find("_nvenc") != std::string::npos) return wide ? "nvEncodeAPI64.dll" : "nvEncodeAPI.dll";
+    if (encoder.find("_qsv") != std::string::npos) return wide ? "libmfxhw64.dll" : "libmfxhw32.dll";
+    return wide ? "amfrt64.dll" : "amfrt32.dll";
+}
+
+}  // namespace
+
+bool HardwareEncoderRuntimePresent(const std::string& ffmpegPath, const std::string& encoder) {
+    const char* library = RuntimeLibraryOf(encoder);
+    const std::string besideTool =
+        ffmpegPath.substr(0, ffmpegPath.size() - GetFileNamePart(ffmpegPath).size()) + library;
+    if (GetFileAttributesA(besideTool.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+    char found[MAX_PATH];
+    return SearchPathA(nullptr, library, nullptr, MAX_PATH, found, nullptr) != 0;
+}
+
+bool TryHardwareEncoder(const std::string& ffmpegPath, const std::string& encoder, std::string& words) {
     const std::string command = "\"" + ffmpegPath +
                                 "\" -hide_banner -loglevel error -f lavfi -i testsrc=duration=1:size=640x360:rate=25"
                                 " -c:v " +
@@ -47,10 +66,10 @@ bool TryEncoder(const std::string& ffmpegPath, const std::string& encoder, std::
         if (words.size() < 4096) words.append(data, size);
     };
     const ChildOutcome outcome = RunProcessWatched(command, watch);
+    if (outcome.end == ChildEnd::kTimedOut) words = "试用编码 " + std::to_string(kAskLimitMs / 1000) + " 秒内没有结束";
+    if (outcome.end == ChildEnd::kNotStarted) words = "无法启动 ffmpeg.exe";
     return outcome.end == ChildEnd::kExited && outcome.exitCode == 0;
 }
-
-}  // namespace
 
 const std::vector<std::string>& HardwareEncoderCandidates() {
     static const std::vector<std::string> candidates = {"h264_nvenc", "h264_qsv", "h264_amf",
@@ -81,7 +100,9 @@ std::vector<std::string> FindWorkingHardwareEncoders(const std::string& ffmpegPa
     std::vector<std::string> working;
     for (const std::string& encoder : ParseEncoderReport(report)) {
         std::string words;
-        if (TryEncoder(ffmpegPath, encoder, words)) {
+        if (!HardwareEncoderRuntimePresent(ffmpegPath, encoder)) {
+            WriteLog("硬件编码器 " + encoder + " 不可用：没有 " + RuntimeLibraryOf(encoder));
+        } else if (TryHardwareEncoder(ffmpegPath, encoder, words)) {
             working.push_back(encoder);
         } else {
             WriteLog("硬件编码器 " + encoder + " 不可用：" + LastLine(words));

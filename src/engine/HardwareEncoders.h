@@ -13,8 +13,17 @@ const std::vector<std::string>& HardwareEncoderCandidates();
 // The candidates named in the converter's "-encoders" report, in candidate order.
 std::vector<std::string> ParseEncoderReport(const std::string& report);
 
-// Asks the tool at ffmpegPath and tries each candidate it names; the working ones, in
-// candidate order. Writes one log line per candidate tried and one for the result.
+// Whether the driver library the encoder needs is where the converter would load it from
+// (beside it, or on the system's search path). Without it the encoder cannot work, and
+// trying it would only cost a converter start.
+bool HardwareEncoderRuntimePresent(const std::string& ffmpegPath, const std::string& encoder);
+// Encodes a generated one-second clip with the encoder and throws the result away; true when
+// the converter succeeded. words receives what it printed.
+bool TryHardwareEncoder(const std::string& ffmpegPath, const std::string& encoder, std::string& words);
+
+// Asks the tool at ffmpegPath which candidates it carries and tries each whose driver library
+// is there; the working ones, in candidate order. Writes one log line per candidate that does
+// not work and one for the result.
 std::vector<std::string> FindWorkingHardwareEncoders(const std::string& ffmpegPath);
 
 // Thread body of the start-up detection: FindWorkingHardwareEncoders with the program's

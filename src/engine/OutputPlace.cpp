@@ -43,3 +43,5 @@ std::string OutputFolderFor(const MediaItem& item, int place, const std::string&
             return savepath;
     }
 }
+
+std::string FolderOfOutput(const MediaItem& item) { return FolderOf(item.outputPath); }

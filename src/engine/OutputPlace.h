@@ -10,3 +10,6 @@ struct MediaItem;
 // savepath + D's name + the path from D to the file's folder; a file dropped by itself goes
 // to savepath.
 std::string OutputFolderFor(const MediaItem& item, int place, const std::string& savepath);
+// The folder the item's last output was written to, with a trailing backslash; empty when
+// it has no output.
+std::string FolderOfOutput(const MediaItem& item);

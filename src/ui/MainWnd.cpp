@@ -8,7 +8,9 @@
 #include "AppInfo.h"
 #include "AppMenuEx.h"
 #include "CatalogLoader.h"
+#include "HardwareEncoders.h"
 #include "ItemList.h"
+#include "MainMenu.h"
 #include "MainWindowLink.h"
 #include "OpenUrl.h"
 #include "Pages.h"
@@ -70,6 +72,8 @@ void CMainWnd::BindControls() {
     statusLabel_ = txtStatus_;
     HWND window = hWnd_;
     threads_.Start([window] { CatalogLoader(window); }, hWnd_, kReapThreadsMessage);
+    // Which hardware encoders work is asked once, in the background, for the menu and the runs.
+    threads_.Start([] { DetectHardwareEncoders(); }, hWnd_, kReapThreadsMessage);
 }
 
 bool CMainWnd::OnSelSavePathSize(void*) {
@@ -220,7 +224,7 @@ CAppMenu* CMainWnd::ShowPopup(std::unique_ptr<CAppMenu> popup, CControlUI* ancho
 }
 
 CAppMenu* CMainWnd::OpenMainMenu(CControlUI* anchor) {
-    return ShowPopup(std::make_unique<CAppMenu>("menu.xml"), anchor, kMainMenuInit);
+    return ShowPopup(std::make_unique<CMainMenu>(), anchor, kMainMenuInit);
 }
 
 CAppMenu* CMainWnd::OpenChooser() { return ShowPopup(std::make_unique<CAppMenuEx>(), cmbConverTo_, kChooserInit); }

@@ -257,8 +257,15 @@ TEST_F(FfmpegTest, OutputsBesideEachSourceAndInTheMirroredTree) {
 // detection finds none and says so, and a run with hardware encoding switched on converts
 // with the software encoder.
 TEST_F(FfmpegTest, NoHardwareEncoderWorksHereSoConversionsStayInSoftware) {
-    EXPECT_FALSE(ParseEncoderReport(RunProcessCapture("\"" + GetFfmpegPath() + "\" -hide_banner -encoders")).empty())
-        << "the bundled tool carries hardware encoders";
+    const std::vector<std::string> carried =
+        ParseEncoderReport(RunProcessCapture("\"" + GetFfmpegPath() + "\" -hide_banner -encoders"));
+    EXPECT_EQ(HardwareEncoderCandidates(), carried) << "the bundled tool carries every hardware encoder";
+    // One of each maker's; Quick Sync does not end here by itself, which the time limit covers.
+    for (const std::string encoder : {"h264_nvenc", "h264_qsv", "h264_amf"}) {
+        std::string words;
+        EXPECT_FALSE(TryHardwareEncoder(GetFfmpegPath(), encoder, words)) << encoder;
+        EXPECT_FALSE(words.empty()) << encoder << ": the tool says why";
+    }
     DetectHardwareEncoders();
     ASSERT_TRUE(HardwareEncodersDetected());
     EXPECT_TRUE(WorkingHardwareEncoders().empty());

@@ -234,9 +234,15 @@ TEST_F(OutputPlaceTest, OutputKeepsTheSourcesDates) {
 // command uses it; when the encode of an item then fails, the item is converted again at
 // once in software, the person sees one conversion, and the log says why.
 TEST_F(OutputPlaceTest, HardwareEncodeAndItsSoftwareFallback) {
-    SetEnvironmentVariableA("FAKE_FFMPEG_ENCODERS", "h264_nvenc,hevc_nvenc");
-    EXPECT_EQ((std::vector<std::string>{"h264_nvenc", "hevc_nvenc"}),
-              FindWorkingHardwareEncoders(program_.File("ffmpeg.exe")));
+    SetEnvironmentVariableA("FAKE_FFMPEG_ENCODERS", "h264_nvenc,hevc_nvenc,h264_qsv");
+    // The driver library beside the converter, where it would load it from; none for Quick Sync.
+    const std::string ffmpeg = program_.File("ffmpeg.exe");
+    EXPECT_FALSE(HardwareEncoderRuntimePresent(ffmpeg, "h264_nvenc"));
+    ASSERT_TRUE(WriteTextFile(program_.File("nvEncodeAPI64.dll"), "stands in for the driver"));
+    EXPECT_TRUE(HardwareEncoderRuntimePresent(ffmpeg, "hevc_nvenc"));
+    EXPECT_FALSE(HardwareEncoderRuntimePresent(ffmpeg, "h264_qsv"));
+    EXPECT_EQ((std::vector<std::string>{"h264_nvenc", "hevc_nvenc"}), FindWorkingHardwareEncoders(ffmpeg));
+    EXPECT_TRUE(Logged("硬件编码器 h264_qsv 不可用：没有 libmfxhw64.dll"));
     DetectHardwareEncoders();
     ASSERT_TRUE(HardwareEncodersDetected());
     ASSERT_EQ((std::vector<std::string>{"h264_nvenc", "hevc_nvenc"}), WorkingHardwareEncoders());
