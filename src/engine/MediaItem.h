@@ -17,6 +17,12 @@ struct MediaItemView {
     virtual ~MediaItemView() = default;
 };
 
+// The window's ready preview picture, decoded and fitted on the probe worker so that the window
+// never decodes one. The engine only carries it.
+struct MediaItemPicture {
+    virtual ~MediaItemPicture() = default;
+};
+
 enum class ConvertOutcome { kNone, kSucceeded, kFailed, kStopped };
 enum class ConvertFailure {
     kNone,
@@ -65,6 +71,8 @@ struct MediaItem : std::enable_shared_from_this<MediaItem> {
     std::vector<std::string> pictureFiles;
 
     std::unique_ptr<MediaItemView> view;  // the row's controls, owned; set by the window
+    // Written on the probe worker before UM_ITEM_PROBED; null when there is no readable picture.
+    std::shared_ptr<MediaItemPicture> picture;
 
     // Where the item's probe is: queued once by the window, run by the probe pool, done once
     // UM_ITEM_PROBED has been handled (or dropped with the row).

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <mutex>
 
 #include "FileSystem.h"
 #include "MainWindowLink.h"
@@ -71,6 +72,27 @@ std::string GrabThumbnail(const std::string& path, DWORD timeLimitMs, bool* time
     return picture;
 }
 
+namespace {
+
+std::mutex g_preparerLock;
+ProbePicturePreparer g_preparer;
+
+void PreparePicture(MediaItem& item) {
+    ProbePicturePreparer preparer;
+    {
+        std::lock_guard<std::mutex> guard(g_preparerLock);
+        preparer = g_preparer;
+    }
+    if (preparer) preparer(item);
+}
+
+}  // namespace
+
+void SetProbePicturePreparer(ProbePicturePreparer preparer) {
+    std::lock_guard<std::mutex> guard(g_preparerLock);
+    g_preparer = std::move(preparer);
+}
+
 unsigned long MediaLoader(MediaItem* item) {
     if (!item) return 0;
     HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -83,6 +105,7 @@ unsigned long MediaLoader(MediaItem* item) {
     const DWORD spent = GetTickCount() - start;
     if (!timedOut && spent < limit) item->thumbPath = GrabThumbnail(item->filePath, limit - spent, &timedOut);
     item->probeTimedOut = timedOut;
+    if (!timedOut) PreparePicture(*item);
     // The item travels by address; this thread's reference keeps it alive through the send.
     SendToMainWindow(UM_ITEM_PROBED, 0, reinterpret_cast<LPARAM>(item));
     if (SUCCEEDED(com)) CoUninitialize();

@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 struct MediaItem;
@@ -26,6 +27,11 @@ std::string ParseVideoResolution(const std::string& report);
 // picture folder (the tool is ended at the time limit). Returns the picture path whether or
 // not a picture was written.
 std::string GrabThumbnail(const std::string& path, DWORD timeLimitMs = INFINITE, bool* timedOut = nullptr);
+
+// Runs on the probe worker once the picture has been grabbed, before the report goes to the
+// window: the window's side decodes and fits the picture there (sets item.picture). Empty: none.
+using ProbePicturePreparer = std::function<void(MediaItem& item)>;
+void SetProbePicturePreparer(ProbePicturePreparer preparer);
 
 // One probe, on a probe worker that holds the item: probes it within kProbeTimeLimitMs,
 // writes duration, videoSize, thumbPath and probeTimedOut, sends UM_ITEM_PROBED (wParam 0,

@@ -2,14 +2,23 @@
 // only the rows that meet the view. Rows scrolled out are parked at an empty rectangle, so
 // that a change to one of them repaints nothing.
 #include <algorithm>
+#include <chrono>
+#include <unordered_set>
 
 #include "GdiObjects.h"
 #include "ListUI.h"
+#include "PaintManagerUI.h"
 #include "ScrollBarUI.h"
 
 namespace {
 
 constexpr int kDefaultLine = 30;
+// Fewer rows than this are destroyed at once when the list is cleared.
+constexpr size_t kRowsDestroyedAtOnce = 64;
+constexpr UINT kDestroyClearedTimer = 0x51;
+constexpr UINT kDestroyClearedMs = 10;
+// What one tick may spend destroying cleared rows: well within a frame.
+constexpr auto kDestroySlice = std::chrono::milliseconds(6);
 
 int RowHeight(CControlUI* row) {
     if (!row->IsVisible() || row->IsFloat()) return 0;
@@ -54,9 +63,36 @@ bool CListBodyUI::RemoveAt(int index, bool doNotDestroy) {
 
 void CListBodyUI::RemoveAll() {
     shown_.clear();
-    CVerticalLayoutUI::RemoveAll();
+    if (manager_ && items_.size() >= kRowsDestroyedAtOnce &&
+        manager_->SetTimer(this, kDestroyClearedTimer, kDestroyClearedMs)) {
+        std::unordered_set<const CControlUI*> rows;
+        rows.reserve(items_.size());
+        for (const auto& row : items_) rows.insert(row.get());
+        manager_->ReapSubtrees(rows);
+        for (auto& row : items_) cleared_.push_back(std::move(row));
+        items_.clear();
+        NeedUpdate();
+    } else {
+        CVerticalLayoutUI::RemoveAll();
+    }
     measured_ = false;
     SetScrollPos(SIZE{0, 0});
+}
+
+void CListBodyUI::DoEvent(TEventUI& event) {
+    if (event.Type == UIEVENT_TIMER && event.wParam == kDestroyClearedTimer) {
+        DestroySliceOfClearedRows();
+        return;
+    }
+    CVerticalLayoutUI::DoEvent(event);
+}
+
+void CListBodyUI::DestroySliceOfClearedRows() {
+    const auto start = std::chrono::steady_clock::now();
+    while (!cleared_.empty() && std::chrono::steady_clock::now() - start < kDestroySlice) {
+        for (int i = 0; i < 8 && !cleared_.empty(); ++i) cleared_.pop_back();
+    }
+    if (cleared_.empty() && manager_) manager_->KillTimer(this, kDestroyClearedTimer);
 }
 
 void CListBodyUI::Measure() {

@@ -38,9 +38,14 @@ public:
     const char* GetClass() const override;
     bool AddAt(CControlUI* control, int index) override;
     bool RemoveAt(int index, bool doNotDestroy = false) override;
+    // Many rows leave the tree at once and are destroyed a slice per timer tick, so that
+    // clearing a list of any length takes no visible time.
     void RemoveAll() override;
     void SetScrollPos(SIZE pos) override;
     int GetScrollLineSize() const override;
+    void DoEvent(TEventUI& event) override;
+    // Cleared rows not destroyed yet.
+    size_t ClearedRowsWaiting() const { return cleared_.size(); }
     CControlUI* FindControl(FINDCONTROLPROC proc, LPVOID data, UINT flags) override;
     void DoPaint(HDC dc, const RECT& paint) override;
     // Hidden rows measure 0 high: the list being hidden or shown measures them again.
@@ -58,6 +63,7 @@ protected:
 
 private:
     void Measure();
+    void DestroySliceOfClearedRows();
     // A row appended to measured rows extends the offsets instead of measuring them all.
     void MeasureAppended();
     void PlaceShownRows();
@@ -67,6 +73,7 @@ private:
     int widest_ = 0;
     bool measured_ = false;
     std::vector<CControlUI*> shown_;
+    std::vector<std::unique_ptr<CControlUI>> cleared_;  // out of the tree, destroyed by the timer
 };
 
 class CListUI : public CVerticalLayoutUI {

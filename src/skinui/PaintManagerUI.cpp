@@ -298,6 +298,46 @@ void CPaintManagerUI::ReapObjects(CControlUI* control) {
     }
 }
 
+void CPaintManagerUI::ReapSubtrees(const std::unordered_set<const CControlUI*>& roots) {
+    if (roots.empty()) return;
+    auto inside = [&roots](const CControlUI* control) {
+        for (const CControlUI* at = control; at; at = at->GetParent()) {
+            if (roots.count(at)) return true;
+        }
+        return false;
+    };
+    if (inside(toolTipControl_)) HideToolTip();
+    if (inside(focus_)) focus_ = nullptr;
+    if (inside(hot_)) hot_ = nullptr;
+    if (inside(pushed_)) {
+        pushed_ = nullptr;
+        ReleaseCapture();
+    }
+    if (inside(root_)) root_ = nullptr;
+    timers_.erase(std::remove_if(timers_.begin(), timers_.end(),
+                                 [&](const TimerInfo& timer) {
+                                     if (!inside(timer.control)) return false;
+                                     if (hWnd_) ::KillTimer(hWnd_, timer.windowTimer);
+                                     return true;
+                                 }),
+                  timers_.end());
+    for (auto it = names_.begin(); it != names_.end();) {
+        it = inside(it->second) ? names_.erase(it) : std::next(it);
+    }
+    for (auto& group : optionGroups_) {
+        auto& members = group.second;
+        members.erase(std::remove_if(members.begin(), members.end(), inside), members.end());
+    }
+    pendingLayout_.erase(std::remove_if(pendingLayout_.begin(), pendingLayout_.end(), inside), pendingLayout_.end());
+    std::replace_if(layoutBatch_.begin(), layoutBatch_.end(), inside, static_cast<CControlUI*>(nullptr));
+    for (CPaintManagerUI* manager : skinui::AllManagers()) {
+        auto& queue = manager->asyncNotify_;
+        queue.erase(
+            std::remove_if(queue.begin(), queue.end(), [&](const TNotifyUI& msg) { return inside(msg.pSender); }),
+            queue.end());
+    }
+}
+
 // Layout and painting.
 
 void CPaintManagerUI::NeedUpdate() { updateNeeded_ = true; }

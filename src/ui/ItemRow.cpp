@@ -7,13 +7,15 @@
 namespace {
 
 constexpr char kKeepSourceSize[] = "同原文件";
-constexpr char kChannelCaption[] = "声    道: ";
 constexpr char kResolutionCaption[] = "分辨率: ";
 
-// Text colours of the progress button, as 0x00RRGGBB.
-constexpr DWORD kConvertingColor = 222934;  // red 3, green 102, blue 214
-constexpr DWORD kConvertedColor = 32768;    // green 128
-constexpr DWORD kFailedColor = 0x00F04848;  // a red that reads on the row's dark background
+// Text colours of the progress button, as 0x00RRGGBB: the layout's colours (blue 0x0366D6,
+// green 0x008000, red 0xF04848, grey 0x8D9095) made lighter, hue and saturation kept, just
+// until they read on the rows' dark backgrounds (0x485464, hot and selected 0x303842).
+constexpr DWORD kWaitingColor = 0x00C5C6C9;
+constexpr DWORD kConvertingColor = 0x009CCAFE;
+constexpr DWORD kConvertedColor = 0x0000E600;
+constexpr DWORD kFailedColor = 0x00F9B5B5;
 
 CControlUI* CALLBACK MatchName(CControlUI* control, LPVOID wanted) {
     return control->GetName() == static_cast<const char*>(wanted) ? control : nullptr;
@@ -31,8 +33,7 @@ void SetText(CControlUI* control, const std::string& text) {
 
 }  // namespace
 
-CListContainerElementUI* BuildItemRowControls(CPaintManagerUI& manager, MediaItem& item,
-                                              const EncParamInfo& preset) {
+CListContainerElementUI* BuildItemRowControls(CPaintManagerUI& manager, MediaItem& item, const EncParamInfo& preset) {
     CDialogBuilder builder;
     CControlUI* built = builder.Create("item.xml", nullptr, &manager);
     auto* row = built ? static_cast<CListContainerElementUI*>(built->GetInterface("ListItem")) : nullptr;
@@ -53,8 +54,8 @@ CListContainerElementUI* BuildItemRowControls(CPaintManagerUI& manager, MediaIte
     view->lblDstResChannel = Find<CControlUI>(row, "lblDstResChannel");
     SetText(Find<CControlUI>(row, "lblSrcSize"), FormatFileSize(item.fileSize));
     view->lblDstType = Find<CControlUI>(row, "lblDstType");
-    // A new row keeps its layout's size caption until the next preset choice.
-    ShowPresetOnRow(*view, preset, false);
+    // The caption too: an audio preset's bit rate under the layout's "分辨率: " would read wrong.
+    ShowPresetOnRow(*view, preset, true);
     view->lblProgress = Find<CButtonUI>(row, "lblProgress");
     if (view->lblProgress) view->lblProgress->SetTag(kRowWaiting);
     row->SetTag(reinterpret_cast<UINT_PTR>(&item));
@@ -62,9 +63,7 @@ CListContainerElementUI* BuildItemRowControls(CPaintManagerUI& manager, MediaIte
     return row;
 }
 
-ItemRowView* RowOf(const MediaItem* item) {
-    return item ? static_cast<ItemRowView*>(item->view.get()) : nullptr;
-}
+ItemRowView* RowOf(const MediaItem* item) { return item ? static_cast<ItemRowView*>(item->view.get()) : nullptr; }
 
 MediaItem* ItemOfRow(CControlUI* row) { return row ? reinterpret_cast<MediaItem*>(row->GetTag()) : nullptr; }
 
@@ -77,8 +76,23 @@ MediaItem* ItemOfRowControl(CControlUI* control) {
 
 void ShowPresetOnRow(ItemRowView& view, const EncParamInfo& preset, bool captionToo) {
     SetText(view.lblDstType, preset.categoryTitle);
-    if (captionToo) SetText(view.lblDstResChannel, preset.tabIndex == kTabAudio ? kChannelCaption : kResolutionCaption);
+    if (captionToo) SetText(view.lblDstResChannel, preset.tabIndex == kTabAudio ? kBitrateCaption : kResolutionCaption);
     SetText(view.lblDstReslution, preset.resolution.empty() ? kKeepSourceSize : preset.resolution);
+}
+
+DWORD RowProgressColor(RowProgress progress) {
+    switch (progress) {
+        case kRowConverting:
+            return kConvertingColor;
+        case kRowConverted:
+            return kConvertedColor;
+        case kRowFailed:
+        case kRowStoppedByUser:
+            return kFailedColor;
+        case kRowWaiting:
+            break;
+    }
+    return kWaitingColor;
 }
 
 void ShowRowProgress(ItemRowView& view, RowProgress progress, const std::string& reason) {
@@ -90,20 +104,22 @@ void ShowRowProgress(ItemRowView& view, RowProgress progress, const std::string&
             button->SetToolTip("");
             break;
         case kRowConverting:
-            button->SetText("正在转换...");
+            button->SetText("转换中");
             button->SetToolTip("正在转换，请稍后");
-            button->SetTextColor(kConvertingColor);
             break;
         case kRowConverted:
             button->SetText("转换完成");
             button->SetToolTip("转换完成，点击打开目录");
-            button->SetTextColor(kConvertedColor);
             break;
         case kRowFailed:
             button->SetText("转换失败");
             button->SetToolTip(reason);
-            button->SetTextColor(kFailedColor);
+            break;
+        case kRowStoppedByUser:
+            button->SetText("已停止");
+            button->SetToolTip(reason);
             break;
     }
+    button->SetTextColor(RowProgressColor(progress));
     button->SetTag(progress);
 }

@@ -69,6 +69,7 @@ private:
     // Removing an item drops the list's reference; a running probe's keeps it until its report.
     void NoteRemoved(MediaItem* item);
     void BumpProbesOnScreen();
+    void StopBusyPaintClockWhenIdle();
     void ShowEmptyGuide(bool empty);
     // Forgets every row of the items (the window is going): no item refers to a control after it.
     void DetachAllRows();

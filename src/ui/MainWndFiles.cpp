@@ -22,6 +22,8 @@ namespace {
 
 constexpr int kRowHeight = 100;
 constexpr UINT kProbeBumpMs = 250;
+// While rows arrive and probes report, the window repaints on this clock, not per change.
+constexpr UINT kBusyPaintClockMs = 50;
 constexpr char kUnreadable[] = "无法读取";
 
 void SetText(CControlUI* control, const std::string& text) {
@@ -43,12 +45,14 @@ void CMainWnd::AddFiles() {
 }
 
 void CMainWnd::StartImport(std::vector<std::string> paths) {
+    InstallPreviewPreparer();
     auto shared = std::make_shared<std::vector<std::string>>(std::move(paths));
     threads_.Start([shared] { ImportPaths(std::move(*shared)); }, hWnd_, kReapThreadsMessage);
 }
 
 void CMainWnd::OnImportBegin() {
     ++runningImports_;
+    paintManager_.SetPaintClock(kBusyPaintClockMs);
     for (CControlUI* button : {btnAddFile_, btnDel_, btnClear_}) {
         if (button) button->SetEnabled(false);
     }
@@ -69,6 +73,12 @@ void CMainWnd::OnImportEnd() {
     } else {
         ::SendMessage(hWnd_, UM_SET_STATUS, 1, reinterpret_cast<LPARAM>("未导入任何文件，请重新选择文件"));
     }
+    StopBusyPaintClockWhenIdle();
+}
+
+void CMainWnd::StopBusyPaintClockWhenIdle() {
+    // The last import's end and the last queued probe's start show at once what is left.
+    if (runningImports_ == 0 && GetProbePool().Queued() == 0) paintManager_.SetPaintClock(0);
 }
 
 void CMainWnd::BuildItemRow(MediaItem* item) {
@@ -108,15 +118,17 @@ void CMainWnd::ShowProbeResult(MediaItem* item) {
         SetText(view->lblDstTime, item->duration);
         SetText(view->lblSrcReslution, item->videoSize);
     }
-    const std::optional<PreviewPicture> picture = LoadPreviewPicture(item->thumbPath);
+    // The worker decoded and fitted the picture; a file without one skips all picture work.
+    auto* picture = static_cast<PreparedPreview*>(item->picture.get());
     if (!picture || !view->btnPreview) return;
     if (picture->path != item->thumbPath) {
         // The bitmap copy is shown; both files go with the item.
         item->pictureFiles.push_back(item->thumbPath);
         item->thumbPath = picture->path;
     }
+    paintManager_.AddReadyImage(item->thumbPath, picture->fitted);
     view->btnPreview->SetForeImage("");
-    view->btnPreview->SetForeImage(PreviewImageText(item->thumbPath, FitThumbnail(picture->size.cx, picture->size.cy)));
+    view->btnPreview->SetForeImage(PreviewImageText(item->thumbPath, picture->dest));
 }
 
 void CMainWnd::ShowEmptyGuide(bool empty) {
@@ -171,6 +183,7 @@ void CMainWnd::BumpProbesOnScreen() {
     ProbePool& pool = GetProbePool();
     if (pool.Queued() == 0 || !lstFile_ || !lstFile_->IsVisible()) {
         KillTimer(hWnd_, kProbeBumpTimer);
+        StopBusyPaintClockWhenIdle();
         return;
     }
     const RECT& box = lstFile_->GetPos();

@@ -2,34 +2,53 @@
 #include "PreviewPicture.h"
 
 #include <objbase.h>
+// GDI+ needs the COM declarations first.
 #include <gdiplus.h>
 
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "MediaProbe.h"
 #include "RenderEngine.h"
 #include "SkinImage.h"
 #include "TextCodec.h"
+#include "ThumbnailFit.h"
 
 namespace {
 
 std::mutex g_readerLock;
 PictureReader g_reader;
 
-std::optional<SIZE> ReadWithToolkit(const std::string& path) {
-    std::shared_ptr<SkinImage> image = CRenderEngine::LoadSkinImage(path);
-    if (!image) return std::nullopt;
-    return SIZE{image->Width(), image->Height()};
-}
-
-std::optional<SIZE> ReadPicture(const std::string& path) {
+std::shared_ptr<SkinImage> ReadPicture(const std::string& path) {
     PictureReader reader;
     {
         std::lock_guard<std::mutex> guard(g_readerLock);
         reader = g_reader;
     }
-    return reader ? reader(path) : ReadWithToolkit(path);
+    return reader ? reader(path) : CRenderEngine::LoadSkinImage(path);
+}
+
+// The picture that can be read, the tool's or its bitmap copy; null when neither can.
+std::shared_ptr<SkinImage> ReadPreviewSource(const std::string& thumbPath, std::string* shownPath) {
+    if (thumbPath.empty()) return nullptr;
+    if (std::shared_ptr<SkinImage> image = ReadPicture(thumbPath)) {
+        *shownPath = thumbPath;
+        return image;
+    }
+    const std::string bitmapPath = BitmapCopyPath(thumbPath);
+    // A copy that could not be written may still be there from before and is tried all the same.
+    if (SaveBitmapCopy(thumbPath, bitmapPath) == BitmapCopy::kUnreadable) return nullptr;
+    std::shared_ptr<SkinImage> image = ReadPicture(bitmapPath);
+    if (image) *shownPath = bitmapPath;
+    return image;
+}
+
+bool IsNonEmptyFile(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(AnsiToWide(path).c_str(), GetFileExInfoStandard, &data)) return false;
+    return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+           (data.nFileSizeLow != 0 || data.nFileSizeHigh != 0);
 }
 
 std::wstring LowerExtension(const std::wstring& path) {
@@ -95,12 +114,22 @@ BitmapCopy SaveBitmapCopy(const std::string& source, const std::string& bitmapPa
                                                                               : BitmapCopy::kNotWritten;
 }
 
-std::optional<PreviewPicture> LoadPreviewPicture(const std::string& thumbPath) {
-    if (thumbPath.empty()) return std::nullopt;
-    if (auto size = ReadPicture(thumbPath)) return PreviewPicture{thumbPath, *size};
-    const std::string bitmapPath = BitmapCopyPath(thumbPath);
-    // A copy that could not be written may still be there from before and is tried all the same.
-    if (SaveBitmapCopy(thumbPath, bitmapPath) == BitmapCopy::kUnreadable) return std::nullopt;
-    if (auto size = ReadPicture(bitmapPath)) return PreviewPicture{bitmapPath, *size};
-    return std::nullopt;
+std::shared_ptr<PreparedPreview> PreparePreview(const std::string& thumbPath) {
+    // The tool writes no picture (or an empty one) for what it cannot read: nothing to decode.
+    if (thumbPath.empty() || !IsNonEmptyFile(thumbPath)) return nullptr;
+    auto prepared = std::make_shared<PreparedPreview>();
+    std::shared_ptr<SkinImage> image = ReadPreviewSource(thumbPath, &prepared->path);
+    if (!image) return nullptr;
+    prepared->dest = FitThumbnail(image->Width(), image->Height());
+    const int width = prepared->dest.right - prepared->dest.left;
+    const int height = prepared->dest.bottom - prepared->dest.top;
+    const SkinImage* fitted = image->Scaled(width, height);
+    // Only the fitted copy is kept: the full-size picture goes when this worker lets go of it.
+    prepared->fitted = fitted == image.get() ? image : SkinImage::FromPixels(width, height, fitted->Pixels());
+    if (!prepared->fitted) return nullptr;
+    return prepared;
+}
+
+void InstallPreviewPreparer() {
+    SetProbePicturePreparer([](MediaItem& item) { item.picture = PreparePreview(item.thumbPath); });
 }

@@ -1,20 +1,28 @@
 // The picture a row's preview shows after the probe: the picture file the tool wrote, or,
 // when the toolkit cannot read it but the system's imaging can, a Windows bitmap copy of it.
+// It is decoded and fitted to the preview box on the probe worker, so the window only draws a
+// ready bitmap and never decodes a picture itself.
 #pragma once
 #include <windows.h>
 
 #include <functional>
-#include <optional>
+#include <memory>
 #include <string>
 
-// The pixel size of a picture file as the toolkit reads it, or nothing when it cannot.
-using PictureReader = std::function<std::optional<SIZE>(const std::string& path)>;
+#include "MediaItem.h"
+
+class SkinImage;
+
+// A picture file decoded as the toolkit decodes it, or null when it cannot.
+using PictureReader = std::function<std::shared_ptr<SkinImage>(const std::string& path)>;
 // Replaces the toolkit's reading (tests make it refuse a picture); empty puts it back.
 void SetPictureReader(PictureReader reader);
 
-struct PreviewPicture {
-    std::string path;  // the file shown: the tool's picture or its bitmap copy
-    SIZE size = {};
+// What the probe worker hands the window: the picture fitted to the preview box.
+struct PreparedPreview : MediaItemPicture {
+    std::string path;                   // the file it came from (the tool's picture or its copy)
+    RECT dest = {};                     // where it goes in the box (ThumbnailFit)
+    std::shared_ptr<SkinImage> fitted;  // dest's size
 };
 
 // thumbPath with every ".jpg" (exact case) made ".bmp".
@@ -22,5 +30,8 @@ std::string BitmapCopyPath(const std::string& thumbPath);
 enum class BitmapCopy { kUnreadable, kNotWritten, kWritten };
 // Through GDI+, with the encoder whose file extensions include the copy's extension.
 BitmapCopy SaveBitmapCopy(const std::string& source, const std::string& bitmapPath);
-// Nothing when neither the picture nor a bitmap copy of it can be read.
-std::optional<PreviewPicture> LoadPreviewPicture(const std::string& thumbPath);
+// Probe worker: decodes thumbPath (or its bitmap copy) and fits it to the box. Null at once for
+// no path, a missing or an empty file; null when nothing can be read.
+std::shared_ptr<PreparedPreview> PreparePreview(const std::string& thumbPath);
+// Makes every probe prepare its item's preview (item.picture) on its worker.
+void InstallPreviewPreparer();

@@ -1,6 +1,7 @@
 // The list's rows: insertion at an index with a height, removal, tags, selection kept right
 // as rows come and go, scrolling a long list, rows measured again when one changes its height,
-// and the paint clock that gathers a window's repaints while rows stream in.
+// the paint clock that gathers a window's repaints while rows stream in, and a long list
+// cleared at once with its rows destroyed a slice at a time.
 #include <gtest/gtest.h>
 
 #include "SkinTestSupport.h"
@@ -165,6 +166,47 @@ TEST_F(PaintClock, ChangesWaitForTheClockAndStoppingItShowsThemAtOnce) {
     EXPECT_FALSE(Dirty());
     window_.Manager().SetPaintClock(0);
     EXPECT_TRUE(Dirty());  // the clock's end shows what waited
+}
+
+TEST(ClearedList, LeavesTheTreeAtOnceAndIsDestroyedSliceBySliceWithNothingLeftPointingAtIt) {
+    TestWindow window("main.xml");
+    ASSERT_TRUE(window.Open()) << window.GetSkinError();
+    ShowWindow(window.GetHWND(), SW_SHOWNA);
+    auto* list = window.Find<CListUI>("lstFile");
+    ASSERT_NE(list, nullptr);
+    list->SetVisible(true);
+    std::vector<std::weak_ptr<void>> alive;
+    for (int i = 0; i < 2000; ++i) {
+        CDialogBuilder builder;
+        CControlUI* row = builder.Create("item.xml", nullptr, &window.Manager());
+        ASSERT_NE(row, nullptr);
+        alive.push_back(row->GetLifeToken());
+        list->InsertItem(row, list->GetCount(), 100);
+    }
+    window.Pump();
+    CControlUI* first = list->GetItemAt(0);
+    window.MoveTo(TestWindow::Center(first));
+    window.Manager().SetFocus(first);
+    ASSERT_NE(window.Manager().FindControl(std::string("lblName")), nullptr);
+
+    list->RemoveAll();
+    EXPECT_EQ(list->GetCount(), 0);
+    EXPECT_GT(list->GetList()->ClearedRowsWaiting(), 0u);
+    // Nothing the window keeps points into the rows that wait to be destroyed.
+    EXPECT_EQ(window.Manager().GetFocus(), nullptr);
+    EXPECT_EQ(window.Manager().GetHotControl(), nullptr);
+    EXPECT_EQ(window.Manager().FindControl(std::string("lblName")), nullptr);
+    window.MoveTo(POINT{400, 300});
+    ASSERT_TRUE(window.PumpUntil([&] { return list->GetList()->ClearedRowsWaiting() == 0; }, 60000));
+    for (const auto& token : alive) EXPECT_TRUE(token.expired());
+
+    // A few rows go at once.
+    for (UINT_PTR tag = 0; tag < 3; ++tag) {
+        CDialogBuilder builder;
+        list->InsertItem(builder.Create("item.xml", nullptr, &window.Manager()), list->GetCount(), 100);
+    }
+    list->RemoveAll();
+    EXPECT_EQ(list->GetList()->ClearedRowsWaiting(), 0u);
 }
 
 }  // namespace

@@ -85,11 +85,9 @@ TEST_F(MainWindowFiles, DroppedFilesAndFoldersBecomeProbedRowsWithFittedPreviews
 
 TEST_F(MainWindowFiles, APictureTheToolkitCannotReadIsShownFromItsBitmapCopy) {
     ASSERT_TRUE(MakeClip(output_.File("clip.mp4"), 640, 480));
-    SetPictureReader([](const std::string& path) -> std::optional<SIZE> {
-        if (path.size() > 4 && path.substr(path.size() - 4) == ".jpg") return std::nullopt;
-        std::shared_ptr<SkinImage> image = CRenderEngine::LoadSkinImage(path);
-        if (!image) return std::nullopt;
-        return SIZE{image->Width(), image->Height()};
+    SetPictureReader([](const std::string& path) -> std::shared_ptr<SkinImage> {
+        if (path.size() > 4 && path.substr(path.size() - 4) == ".jpg") return nullptr;
+        return CRenderEngine::LoadSkinImage(path);
     });
     OpenWindow();
     CListUI* list = FileList();
