@@ -126,27 +126,24 @@ TEST_F(OutputPlaceTest, BesideEachSourceAndMirroredTree) {
     Import({media_.File("旅行 视频"), media_.File("单个.wmv")});
     ASSERT_EQ(5u, Rows().size());
 
-    ConvertAll(APPCONFIG::kOutputPlaceBesideSource);
-    auto ends = Ends();
-    // The two sources of one title share the plain and the numbered name, in whichever order.
-    EXPECT_EQ((std::set<std::string>{media_.File("旅行 视频\\a.MP4"), media_.File("旅行 视频\\a (1).MP4")}),
-              (std::set<std::string>{ends[tree[0]].outputPath, ends[tree[1]].outputPath}));
-    ExpectOutputs({{tree[0], ends[tree[0]].outputPath},
-                   {tree[1], ends[tree[1]].outputPath},
-                   {tree[2], media_.File("旅行 视频\\第二层\\b.MP4")},
-                   {tree[3], media_.File("旅行 视频\\第二层\\第三层 深\\c (1).MP4")},
-                   {tree[4], media_.File("单个.MP4")}});
-
-    ConvertAll(APPCONFIG::kOutputPlaceMirrorTree);
-    ends = Ends();
-    EXPECT_EQ((std::set<std::string>{output_.File("旅行 视频\\a.MP4"), output_.File("旅行 视频\\a (1).MP4")}),
-              (std::set<std::string>{ends[tree[0]].outputPath, ends[tree[1]].outputPath}));
-    ExpectOutputs({{tree[0], ends[tree[0]].outputPath},
-                   {tree[1], ends[tree[1]].outputPath},
-                   {tree[2], output_.File("旅行 视频\\第二层\\b.MP4")},
-                   {tree[3], output_.File("旅行 视频\\第二层\\第三层 深\\c.MP4")},
-                   {tree[4], output_.File("单个.MP4")}});
-
+    struct Place {
+        int place;
+        std::string root;
+        const char* c;  // beside its source, c.MP4 would be the source c.mp4 itself
+    } const places[] = {{APPCONFIG::kOutputPlaceBesideSource, media_.Path(), "c (1).MP4"},
+                        {APPCONFIG::kOutputPlaceMirrorTree, output_.Path(), "c.MP4"}};
+    for (const Place& place : places) {
+        ConvertAll(place.place);
+        auto ends = Ends();
+        // The two sources of one title share the plain and the numbered name, in whichever order.
+        EXPECT_EQ((std::set<std::string>{place.root + "旅行 视频\\a.MP4", place.root + "旅行 视频\\a (1).MP4"}),
+                  (std::set<std::string>{ends[tree[0]].outputPath, ends[tree[1]].outputPath}));
+        ExpectOutputs({{tree[0], ends[tree[0]].outputPath},
+                       {tree[1], ends[tree[1]].outputPath},
+                       {tree[2], place.root + "旅行 视频\\第二层\\b.MP4"},
+                       {tree[3], place.root + "旅行 视频\\第二层\\第三层 深\\" + place.c},
+                       {tree[4], place.root + "单个.MP4"}});
+    }
     for (const auto& [source, bytes] : before) EXPECT_EQ(bytes, ReadWholeFile(source)) << source << " changed";
 }
 
