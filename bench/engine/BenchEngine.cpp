@@ -25,6 +25,7 @@
 #include "ProcessRunner.h"
 #include "ScriptHost.h"
 #include "SinkWindow.h"
+#include "UniqueHandle.h"
 #include "WindowMessages.h"
 
 namespace {
@@ -62,8 +63,8 @@ public:
 private:
     static void Remove(const std::wstring& folder) {
         WIN32_FIND_DATAW entry;
-        HANDLE search = FindFirstFileW((folder + L"*").c_str(), &entry);
-        if (search != INVALID_HANDLE_VALUE) {
+        UniqueFindHandle search(FindFirstFileW((folder + L"*").c_str(), &entry));
+        if (search) {
             do {
                 std::wstring name = entry.cFileName;
                 if (name == L"." || name == L"..") continue;
@@ -72,9 +73,9 @@ private:
                 } else {
                     DeleteFileW((folder + name).c_str());
                 }
-            } while (FindNextFileW(search, &entry));
-            FindClose(search);
+            } while (FindNextFileW(search.Get(), &entry));
         }
+        search.Reset();
         RemoveDirectoryW(folder.c_str());
     }
     std::string path_;
@@ -112,7 +113,8 @@ void ConvertOverhead(SinkWindow& sink) {
     std::vector<std::string> clips;
     for (int i = 0; i < 12; ++i) {
         clips.push_back(media.Path() + "clip" + std::to_string(i) + ".mp4");
-        RunProcessWait("\"" + tool + "\" -loglevel error -f lavfi -i testsrc=duration=2:size=320x240:rate=25 -f lavfi " +
+        RunProcessWait("\"" + tool +
+                           "\" -loglevel error -f lavfi -i testsrc=duration=2:size=320x240:rate=25 -f lavfi " +
                            "-i sine=duration=2 -shortest -y \"" + clips.back() + "\"",
                        SW_HIDE, INFINITE);
     }
@@ -174,7 +176,8 @@ void MakeTree(const std::string& root, int files, int folders, int subfolders) {
             int count = files * (leaf + 1) / leaves - files * leaf / leaves;
             for (int i = 0; i < count; ++i, ++made) {
                 std::string path = sub + "file" + std::to_string(made) + (made % 7 ? ".mp4" : ".avi");
-                HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+                HANDLE file =
+                    CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
                 if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
             }
         }
@@ -185,9 +188,9 @@ void MakeTree(const std::string& root, int files, int folders, int subfolders) {
 size_t Enumerate(const std::wstring& folder) {
     size_t found = 0;
     WIN32_FIND_DATAW entry;
-    HANDLE search = FindFirstFileExW((folder + L"*.*").c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr,
-                                     FIND_FIRST_EX_LARGE_FETCH);
-    if (search == INVALID_HANDLE_VALUE) return 0;
+    UniqueFindHandle search(FindFirstFileExW((folder + L"*.*").c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
+                                             nullptr, FIND_FIRST_EX_LARGE_FETCH));
+    if (!search) return 0;
     do {
         if (!wcscmp(entry.cFileName, L".") || !wcscmp(entry.cFileName, L"..")) continue;
         if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
@@ -195,8 +198,7 @@ size_t Enumerate(const std::wstring& folder) {
         } else if (wcschr(entry.cFileName, L'.')) {
             ++found;
         }
-    } while (FindNextFileW(search, &entry));
-    FindClose(search);
+    } while (FindNextFileW(search.Get(), &entry));
     return found;
 }
 
@@ -216,7 +218,7 @@ void Imports(SinkWindow& sink) {
     MakeTree(big.Path(), 20000, 20, 15);  // 300 leaf folders, 320 in all
     MakeTree(small.Path(), 2000, 5, 6);
     std::vector<double> walks, imports20k, imports2k;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
         walks.push_back(Seconds([&] {
             if (Enumerate(ExtendedLengthPath(big.Path())) != 20000) std::printf("enumeration missed files\n");
         }));
@@ -230,11 +232,14 @@ void Imports(SinkWindow& sink) {
 
 }  // namespace
 
-int main() {
+// With an argument, only the figures whose names start with it ("import", "convert").
+int main(int argc, char** argv) {
+    const std::string only = argc > 1 ? argv[1] : "";
+    auto wanted = [&](const char* figure) { return std::string(figure).rfind(only, 0) == 0; };
     SinkWindow::Options options;
     options.keepRecords = false;
     SinkWindow sink(options);
-    Imports(sink);
-    ConvertOverhead(sink);
+    if (wanted("import")) Imports(sink);
+    if (wanted("convert")) ConvertOverhead(sink);
     return 0;
 }

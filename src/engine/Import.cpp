@@ -3,154 +3,139 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
-#include <set>
+#include <unordered_set>
 
 #include "FileSystem.h"
+#include "FolderListing.h"
 #include "ItemList.h"
 #include "MainWindowLink.h"
 #include "PathText.h"
 #include "TextCodec.h"
-#include "UniqueHandle.h"
 #include "WindowMessages.h"
 
 namespace {
 
-// A batch goes to the window when it is this large or this old, whichever comes first.
-constexpr size_t kBatchItems = 256;
+// A batch goes to the window when it is as large as the window can take in about
+// kBatchWindowMs (measured on the batch before), or when it is kBatchMs old, whichever comes
+// first. A window that builds rows slowly gets small batches and stays answering; a quick one
+// gets large batches and few round trips.
+constexpr size_t kFirstBatchItems = 256;
+constexpr size_t kFewestBatchItems = 16;
+constexpr size_t kMostBatchItems = 4096;
+constexpr double kBatchWindowMs = 25;
 constexpr DWORD kBatchMs = 50;
+// The "found" text goes with a batch at most this often, and with the last one; each text is
+// one more round trip to the window.
+constexpr DWORD kStatusMs = 200;
 
 std::function<void(const std::string&)> g_pathHook;
 
-// Owns one search handle of FindFirstFileExW.
-class FindHandle {
-public:
-    explicit FindHandle(HANDLE handle) : handle_(handle) {}
-    FindHandle(FindHandle&& other) noexcept : handle_(other.handle_) { other.handle_ = INVALID_HANDLE_VALUE; }
-    FindHandle(const FindHandle&) = delete;
-    FindHandle& operator=(const FindHandle&) = delete;
-    ~FindHandle() {
-        if (Valid()) FindClose(handle_);
-    }
-    bool Valid() const { return handle_ != INVALID_HANDLE_VALUE; }
-    HANDLE Get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
-
-// New items on their way to the window, and the latest "found" text to show with them.
+// New items on their way to the window, and the latest count of files found to show with them.
 class ItemBatch {
 public:
     ItemBatch() = default;
     ItemBatch(const ItemBatch&) = delete;
     ItemBatch& operator=(const ItemBatch&) = delete;
-    ~ItemBatch() { Send(); }
+    ~ItemBatch() { Send(true); }
 
     void Add(MediaItemRef item) {
         if (items_.empty()) started_ = GetTickCount();
         items_.push_back(std::move(item));
-        if (items_.size() >= kBatchItems || GetTickCount() - started_ >= kBatchMs) Send();
+        if (items_.size() >= batchItems_ || GetTickCount() - started_ >= kBatchMs) Send(false);
     }
-    void SetStatus(std::string text) { status_ = std::move(text); }
-    // The items (this thread holds them through the blocking send), then the status text.
-    void Send() {
+    // The folder walk's count: the text is made only when a batch goes.
+    void SetFound(int found) { found_ = found; }
+    // The items (this thread holds them through the blocking send), then the status text when
+    // it is due or last is set.
+    void Send(bool last) {
         if (!items_.empty()) {
+            const auto start = std::chrono::steady_clock::now();
             SendToMainWindow(kItemsAddedMessage, items_.size(), reinterpret_cast<LPARAM>(&items_));
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            const double fitting = static_cast<double>(items_.size()) * kBatchWindowMs / std::max(ms, 0.1);
+            batchItems_ = static_cast<size_t>(
+                std::clamp(fitting, static_cast<double>(kFewestBatchItems), static_cast<double>(kMostBatchItems)));
             items_.clear();
         }
-        if (!status_.empty()) {
-            SendToMainWindow(UM_SET_STATUS, 1, reinterpret_cast<LPARAM>(status_.c_str()));
-            status_.clear();
+        if (found_ > 0 && (last || GetTickCount() - statusSent_ >= kStatusMs)) {
+            char status[64] = {};
+            std::snprintf(status, sizeof(status), "已找到 %d 个文件", found_);
+            found_ = 0;
+            statusSent_ = GetTickCount();
+            SendToMainWindow(UM_SET_STATUS, 1, reinterpret_cast<LPARAM>(status));
         }
     }
 
 private:
     std::vector<MediaItemRef> items_;
-    std::string status_;
+    size_t batchItems_ = kFirstBatchItems;
+    int found_ = 0;
     DWORD started_ = 0;
+    DWORD statusSent_ = GetTickCount();
 };
 
-// A folder's identity on its volume: two paths that reach one folder (through a link the
-// system does not mark as one, such as a unix symbolic link under Wine) give the same identity.
-struct FolderId {
-    DWORD volume = 0;
-    uint64_t index = 0;
-    bool operator<(const FolderId& other) const {
-        return volume != other.volume ? volume < other.volume : index < other.index;
-    }
-};
-
-bool ReadFolderId(const std::string& folder, FolderId& id) {
-    UniqueHandle handle(CreateFileW(ExtendedLengthPath(folder).c_str(), 0,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    BY_HANDLE_FILE_INFORMATION information;
-    if (!handle || !GetFileInformationByHandle(handle.Get(), &information)) return false;
-    id.volume = information.dwVolumeSerialNumber;
-    id.index = (static_cast<uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
-    return true;
-}
-
-// One open folder of the walk: its search, its path and how many files it added itself.
+// One open folder of the walk: its listing, its path in the two forms, the key its files are
+// filed under, and how many files it added itself.
 struct OpenFolder {
-    FindHandle search;
-    std::string base;  // with a trailing backslash
-    WIN32_FIND_DATAW entry;
-    bool entryUnread;  // entry holds the search's first result, not yet handled
+    FolderListing listing;
+    std::string base;     // the ANSI path, with a trailing backslash
+    std::wstring opened;  // the extended-length path it was opened by, with a trailing backslash
+    std::wstring key;     // ItemPathKey of base
     int found;
 };
 
-// Opens the folder's search unless the walk has been in that folder already.
-bool OpenSearch(const std::string& folder, std::vector<OpenFolder>& walk, std::set<FolderId>& walked) {
-    std::string base = AddTrailingBackslash(folder);
-    FolderId id;
-    if (ReadFolderId(base, id) && !walked.insert(id).second) return false;
-    WIN32_FIND_DATAW first;
-    FindHandle search(FindFirstFileExW((ExtendedLengthPath(base) + L"*.*").c_str(), FindExInfoBasic, &first,
-                                       FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH));
-    if (!search.Valid()) return false;
-    walk.push_back(OpenFolder{std::move(search), std::move(base), first, true, 0});
-    return true;
+void OpenFolderOf(std::string base, std::wstring opened, std::vector<OpenFolder>& walk) {
+    FolderListing listing(opened);
+    if (!listing.Valid()) return;
+    std::wstring key = ItemPathKey(base);
+    walk.push_back(OpenFolder{std::move(listing), std::move(base), std::move(opened), std::move(key), 0});
 }
 
 // Every file under folder whose name has a ".", at any depth, in the order the file system
 // returns the entries, without duplicate check. Sub-folders that are reparse points (junctions,
-// symbolic links) are not entered, nor is a folder the walk has been in already: what lies
-// behind a link is imported once, and a link to a parent would otherwise be walked again and
-// again. The walk keeps its open folders
-// on the heap, so that no depth can exhaust the thread's stack.
+// symbolic links) are not entered, nor is a folder the walk has been in already (known by its
+// file id, which the parent's entries carry; a link the system does not mark as one, such as a
+// unix symbolic link under Wine, shows the id of its target): what lies behind a link is
+// imported once, and a link to a parent would otherwise be walked again and again. The walk
+// keeps its open folders on the heap, so that no depth can exhaust the thread's stack.
 void ImportFolder(const std::string& folder, ItemBatch& batch) {
     if (!IsExistingFolder(folder)) return;
     const std::string dropFolder = AddTrailingBackslash(folder);
     std::vector<OpenFolder> walk;
-    std::set<FolderId> walked;
-    OpenSearch(folder, walk, walked);
+    std::unordered_set<uint64_t> walked;
+    OpenFolderOf(dropFolder, ExtendedLengthPath(dropFolder), walk);
+    if (!walk.empty()) walked.insert(walk.back().listing.OwnFileId());
+    FolderEntry entry;
     while (!walk.empty()) {
         OpenFolder& top = walk.back();
-        if (!top.entryUnread && !FindNextFileW(top.search.Get(), &top.entry)) {
+        if (!top.listing.Next(entry)) {
             walk.pop_back();
             continue;
         }
-        top.entryUnread = false;
-        const WIN32_FIND_DATAW& entry = top.entry;
-        if (!wcscmp(entry.cFileName, L".") || !wcscmp(entry.cFileName, L"..")) continue;
-        std::string name = WideToAnsi(entry.cFileName);
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) OpenSearch(top.base + name, walk, walked);
+        if (entry.IsDotOrDotDot()) continue;
+        const std::wstring wideName(entry.name, entry.nameLength);
+        std::string name = WideToAnsi(wideName);
+        if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) {
+            if (entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
+            if (entry.fileId && !walked.insert(entry.fileId).second) continue;
+            // top is not used after this: the push may move it.
+            OpenFolderOf(top.base + name + "\\", top.opened + wideName + L"\\", walk);
             continue;
         }
         if (LastCharIndex(name, '.') == std::string::npos) continue;
         auto item = std::make_shared<MediaItem>();
-        item->fileSize = (static_cast<uint64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
+        item->fileSize = entry.size;
         item->filePath = top.base + name;
         item->dropFolder = dropFolder;
+        std::wstring key = ItemPathKey(top.key, name);
         item->fileName = std::move(name);
-        char status[64] = {};
-        std::snprintf(status, sizeof(status), "已找到 %d 个文件", ++top.found);
-        batch.SetStatus(status);
-        batch.Add(AppendItem(std::move(item), false));
+        batch.SetFound(++top.found);
+        batch.Add(AppendFoundItem(std::move(item), std::move(key)));
     }
 }
 
@@ -183,7 +168,7 @@ void ImportPaths(std::vector<std::string> paths) {
         if (MediaItemRef added = AppendItem(std::move(item), true)) batch.Add(std::move(added));
     }
     paths.clear();
-    batch.Send();
+    batch.Send(true);
 }
 
 ProgramThread StartImport(std::vector<std::string> paths) {

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "FileSystem.h"
 #include "PathText.h"
 #include "ProbePool.h"
 
@@ -24,24 +23,36 @@ ItemList& GetItemList() {
 
 namespace {
 
-void ForgetPath(ItemListState& list, const MediaItem& item) {
-    auto found = list.itemsByPath.find(PathKey(item.filePath));
+// Takes the item out of listed and its key's count down.
+void Unlist(ItemListState& list, const MediaItem* item) {
+    auto listed = list.listed.find(item);
+    if (listed == list.listed.end()) return;
+    auto found = list.itemsByPath.find(*listed->second);
+    list.listed.erase(listed);
     if (found != list.itemsByPath.end() && --found->second <= 0) list.itemsByPath.erase(found);
+}
+
+MediaItemRef Append(MediaItemRef item, bool skipIfPresent, std::wstring key) {
+    auto list = LockItemList();
+    auto filed = list->itemsByPath.try_emplace(std::move(key), 0).first;
+    if (skipIfPresent && filed->second > 0) return nullptr;
+    ++filed->second;
+    list->listed.emplace(item.get(), &filed->first);
+    list->items.push_back(item);
+    ++list->importCounter;
+    return item;
 }
 
 }  // namespace
 
 MediaItemRef AppendItem(MediaItemRef item, bool skipIfPresent) {
     if (!item) return nullptr;
-    std::wstring key = PathKey(item->filePath);  // outside the lock: it asks the system for the full path
-    auto list = LockItemList();
-    int& count = list->itemsByPath[key];
-    if (skipIfPresent && count > 0) return nullptr;
-    ++count;
-    list->listed.insert(item.get());
-    list->items.push_back(item);
-    ++list->importCounter;
-    return item;
+    std::wstring key = ItemPathKey(item->filePath);  // outside the lock: it asks the system for the full path
+    return Append(std::move(item), skipIfPresent, std::move(key));
+}
+
+MediaItemRef AppendFoundItem(MediaItemRef item, std::wstring key) {
+    return item ? Append(std::move(item), false, std::move(key)) : nullptr;
 }
 
 MediaItem* AppendItem(std::unique_ptr<MediaItem> item) {
@@ -49,7 +60,7 @@ MediaItem* AppendItem(std::unique_ptr<MediaItem> item) {
 }
 
 bool HasItemWithPath(const std::string& path) {
-    std::wstring key = PathKey(path);
+    std::wstring key = ItemPathKey(path);
     auto list = LockItemList();
     return list->itemsByPath.count(key) > 0;
 }
@@ -78,8 +89,7 @@ MediaItemRef RemoveItem(MediaItem* item) {
         if (found == list->items.end()) return nullptr;
         removed = std::move(*found);
         list->items.erase(found);
-        list->listed.erase(item);
-        ForgetPath(*list, *item);
+        Unlist(*list, item);
         // Under the list lock, so that no probe of an item that is no longer listed can start.
         DropQueuedProbe(item);
     }

@@ -13,19 +13,20 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "Guarded.h"
 #include "MediaItem.h"
 
 struct ItemListState {
-    std::vector<MediaItemRef> items;              // in the order added
-    std::vector<MediaItem*> rows;                 // lstFile's rows in order; each one's item is in items (or null)
-    std::unordered_set<const MediaItem*> listed;  // the items of items, for a quick "still listed?"
-    std::unordered_map<std::wstring, int> itemsByPath;  // PathKey of filePath -> how many items have it
-    int importCounter = 0;                              // items added since the window's last UM_IMPORT_BEGIN
-    std::atomic<int> nextRow{0};                        // next row a worker takes; reset by the window on a run's begin
+    std::vector<MediaItemRef> items;  // in the order added
+    std::vector<MediaItem*> rows;     // lstFile's rows in order; each one's item is in items (or null)
+    std::unordered_map<std::wstring, int> itemsByPath;  // ItemPathKey of filePath -> how many items have it
+    // The items of items, for a quick "still listed?", each with its key in itemsByPath (a map
+    // keeps its keys in place as long as they are in it).
+    std::unordered_map<const MediaItem*, const std::wstring*> listed;
+    int importCounter = 0;        // items added since the window's last UM_IMPORT_BEGIN
+    std::atomic<int> nextRow{0};  // next row a worker takes; reset by the window on a run's begin
 };
 
 Guarded<ItemListState>& ItemListStore();
@@ -45,6 +46,9 @@ ItemList& GetItemList();
 // as the file system compares names) is there already; counts it in importCounter. Returns
 // the item, or null when it was skipped.
 MediaItemRef AppendItem(MediaItemRef item, bool skipIfPresent);
+// Import thread, for a file the folder walk found: appends and counts the item without a
+// duplicate check, filed under key (ItemPathKey of its folder's key and its name). Returns it.
+MediaItemRef AppendFoundItem(MediaItemRef item, std::wstring key);
 // Appends and counts the item; returns it (the list keeps it).
 MediaItem* AppendItem(std::unique_ptr<MediaItem> item);
 bool HasItemWithPath(const std::string& path);

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "FileSystem.h"
+#include "TextCodec.h"
 
 namespace {
 
@@ -28,6 +29,13 @@ bool EndsWithBackslash(const std::string& text) {
     size_t last = std::string::npos;
     for (size_t i = 0; i < text.size(); i += CharLength(text, i)) last = i;
     return last != std::string::npos && text[last] == '\\';
+}
+
+// The invariant upper case that the system's ordinal, case-ignoring comparison uses.
+void UpperCaseInPlace(std::wstring& text) {
+    if (text.empty()) return;
+    const int length = static_cast<int>(text.size());
+    LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, text.c_str(), length, &text[0], length, nullptr, nullptr, 0);
 }
 
 }  // namespace
@@ -88,4 +96,18 @@ std::string UpperAscii(const std::string& text) {
         if (upper[i] >= 'a' && upper[i] <= 'z') upper[i] = static_cast<char>(upper[i] - 'a' + 'A');
     }
     return upper;
+}
+
+std::wstring ItemPathKey(const std::string& path) {
+    std::wstring key = ExtendedLengthPath(path);
+    UpperCaseInPlace(key);
+    return key;
+}
+
+std::wstring ItemPathKey(const std::wstring& folderKey, const std::string& name) {
+    std::wstring wideName = AnsiToWide(name);
+    const size_t kept = wideName.find_last_not_of(L". ");
+    wideName.erase(kept == std::wstring::npos ? 0 : kept + 1);
+    UpperCaseInPlace(wideName);
+    return folderKey + wideName;
 }

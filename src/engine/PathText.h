@@ -21,6 +21,17 @@ std::string FormatFileSize(uint64_t size);
 // ASCII letters upper-cased; double-byte characters unchanged.
 std::string UpperAscii(const std::string& text);
 
+// Keys of the item list's duplicate check: the extended-length full form of a path,
+// upper-cased with the system's invariant table as the file system compares names (ordinal,
+// ignoring case; Chinese and other non-ASCII letters included), so that every spelling of one
+// file gives one key. For a path given from outside (a drop, the file dialog): the system
+// makes it full.
+std::wstring ItemPathKey(const std::string& path);
+// For a file the folder walk found: the key of its folder (ItemPathKey of the folder with its
+// trailing backslash) and its name, without a system call. Trailing dots and spaces of the
+// name go, as they go when the system makes a path full, so that both keys of a file agree.
+std::wstring ItemPathKey(const std::wstring& folderKey, const std::string& name);
+
 // Byte offset of the last character equal to wanted (a single-byte character, never the
 // trail byte of a double-byte one), or npos.
 size_t LastCharIndex(const std::string& text, char wanted);

@@ -41,13 +41,12 @@ bool IsRunningCopy(const std::string& folderName) {
 void RemoveTree(const std::wstring& folder) {
     std::vector<std::wstring> names;
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
+    UniqueFindHandle search(FindFirstFileW((folder + L"*").c_str(), &found));
+    if (search) {
         do {
             const std::wstring name = found.cFileName;
             if (name != L"." && name != L"..") names.push_back(name);
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
+        } while (FindNextFileW(search.Get(), &found));
     }
     for (const std::wstring& name : names) {
         const std::wstring path = folder + name;
@@ -106,14 +105,15 @@ void RemoveSessionPictures() { RemoveTree(ExtendedLengthPath(SessionPictureFolde
 void RemoveLeftoverPictures() {
     const std::string root = PicturesRoot();
     WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((root + "*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return;
     std::vector<std::string> leftovers;
-    do {
-        const std::string name = found.cFileName;
-        if (name == "." || name == ".." || !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
-        if (!IsRunningCopy(name)) leftovers.push_back(name);
-    } while (FindNextFileA(search, &found));
-    FindClose(search);
+    {
+        UniqueFindHandle search(FindFirstFileA((root + "*").c_str(), &found));
+        if (!search) return;
+        do {
+            const std::string name = found.cFileName;
+            if (name == "." || name == ".." || !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+            if (!IsRunningCopy(name)) leftovers.push_back(name);
+        } while (FindNextFileA(search.Get(), &found));
+    }
     for (const std::string& name : leftovers) RemoveTree(ExtendedLengthPath(root + name + "\\"));
 }

@@ -95,6 +95,29 @@ TEST_F(ImportTest, APathDifferingOnlyInCaseIsTheSameFile) {
     EXPECT_EQ((std::vector<int>{1, 0}), ImportCounts());
 }
 
+// The folder walk files what it finds without asking the system for full paths; a file it
+// found is still known by every spelling a drop may give, and forgotten once removed.
+TEST_F(ImportTest, AFileFoundInAFolderIsKnownByEverySpellingOfItsPath) {
+    MakeFolder(source_.File("子 Folder"));
+    const std::string file = MakeFile(source_.File("子 Folder\\Clip 视频.Mp4"));
+    Import({source_.Path()});
+    ASSERT_EQ(1u, Added().size());
+    const std::string folderWithoutBackslash = source_.Path().substr(0, source_.Path().size() - 1);
+    for (const std::string& spelling :
+         {file, source_.File("子 FOLDER\\CLIP 视频.MP4"), source_.File("子 folder\\clip 视频.mp4."),
+          folderWithoutBackslash + "/子 Folder/./x/../Clip 视频.mp4"}) {
+        EXPECT_TRUE(HasItemWithPath(spelling)) << spelling;
+    }
+    Import({source_.File("子 folder\\CLIP 视频.mp4")});
+    EXPECT_EQ(1u, Added().size());
+    EXPECT_EQ((std::vector<int>{1, 0}), ImportCounts());
+
+    sink_->RunOnWindowThread([&] { RemoveItem(Added()[0]); });
+    EXPECT_FALSE(HasItemWithPath(file));
+    Import({source_.File("子 folder\\CLIP 视频.mp4")});
+    EXPECT_EQ(2u, Added().size());
+}
+
 TEST_F(ImportTest, MissingPathsAreSkippedSilently) {
     Import({source_.File("nothing.mp4"), source_.File("no-folder\\")});
     EXPECT_TRUE(Added().empty());

@@ -1,10 +1,10 @@
 // The path and size texts: file names, extensions, titles, trailing backslashes and size texts.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include "PathText.h"
 #include "TempFolder.h"
+#include "TextCodec.h"
 
 namespace {
 
@@ -13,8 +13,12 @@ const std::string kTrailBackslash = "乗";
 
 TEST(PathTextTest, FileNamePart) {
     const std::vector<std::pair<std::string, std::string>> table = {
-        {"D:\\Video\\trip.avi", "trip.avi"}, {"D:/Video/trip.avi", "trip.avi"}, {"trip.avi", "trip.avi"},
-        {"D:\\Video\\", ""},                 {"", ""},                          {"D:\\视频 文件\\我的 片子.mp4", "我的 片子.mp4"},
+        {"D:\\Video\\trip.avi", "trip.avi"},
+        {"D:/Video/trip.avi", "trip.avi"},
+        {"trip.avi", "trip.avi"},
+        {"D:\\Video\\", ""},
+        {"", ""},
+        {"D:\\视频 文件\\我的 片子.mp4", "我的 片子.mp4"},
         {"D:\\a\\" + kTrailBackslash + ".mp4", kTrailBackslash + ".mp4"},
     };
     for (const auto& [path, expected] : table) EXPECT_EQ(expected, GetFileNamePart(path)) << path;
@@ -45,7 +49,7 @@ TEST(PathTextTest, FileTitle) {
     EXPECT_EQ("trip", GetFileTitle("D:\\Video\\trip.avi"));
     EXPECT_EQ("trip.tar", GetFileTitle("D:/Video/trip.tar.gz"));
     EXPECT_EQ("movie", GetFileTitle("D:\\a.b\\movie"));
-    EXPECT_EQ("trip.avi", GetFileTitle("trip.avi"));  // no backslash: returned whole
+    EXPECT_EQ("trip.avi", GetFileTitle("trip.avi"));           // no backslash: returned whole
     EXPECT_EQ("clip.d", GetFileTitle(folder.File("clip.d")));  // an existing folder keeps its name
     EXPECT_EQ("我的 片子", GetFileTitle("D:\\视频\\我的 片子.mp4"));
     EXPECT_EQ(kTrailBackslash, GetFileTitle("D:\\x\\" + kTrailBackslash + ".avi"));
@@ -72,6 +76,40 @@ TEST(PathTextTest, UpperAsciiLeavesDoubleByteCharactersAlone) {
     EXPECT_EQ("MP4", UpperAscii("mp4"));
     // GBK "癮" is B0 61: its trail byte is the letter a, which must stay as it is.
     EXPECT_EQ("癮A", UpperAscii("癮a"));
+}
+
+// The folder walk files a found file under its folder's key and its name, without asking the
+// system; a path given from outside is made full by the system. Both keys of one file agree,
+// and two names share a key exactly when the system's ordinal comparison ignoring case
+// calls them equal (trailing dots and spaces go, as they go from a full path).
+TEST(PathTextTest, ItemPathKeysCompareNamesAsTheFileSystemDoes) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    const Case table[] = {
+        {"clip.mp4", "CLIP.MP4", true},   {"Clip.Mp4", "cLIP.mP4", true}, {"视频 文件.mp4", "视频 文件.MP4", true},
+        {"视频.mp4", "视屏.mp4", false},  {"乗.avi", "乗.AVI", true},     {"σ 希腊.mkv", "Σ 希腊.MKV", true},
+        {"фильм.avi", "ФИЛЬМ.avi", true}, {"ａｂ.mp4", "ＡＢ.mp4", true},  // full-width letters have cases too
+        {"ü.mp4", "u.mp4", false},        {"a.mp4", "a.mp4.", true},      {"a.mp4", "a.mp4 ", true},
+        {"a.mp4", "a.mp4. .", true},      {"a.mp4", "a .mp4", false},     {"a.mp4", "a.mp", false},
+    };
+    const std::string folder = "C:\\Media\\视频 Folder\\";
+    const std::wstring folderKey = ItemPathKey(folder);
+    EXPECT_EQ(L"\\\\?\\C:\\MEDIA\\视频 FOLDER\\", folderKey);
+    for (const Case& c : table) {
+        const std::wstring a = ItemPathKey(folderKey, c.a), b = ItemPathKey(folderKey, c.b);
+        EXPECT_EQ(ItemPathKey(folder + c.a), a) << c.a;
+        EXPECT_EQ(ItemPathKey(folder + c.b), b) << c.b;
+        EXPECT_EQ(c.same, a == b) << c.a << " | " << c.b;
+        const std::string nameA = c.a, nameB = c.b;
+        if (nameA.find_last_not_of(". ") + 1 == nameA.size() && nameB.find_last_not_of(". ") + 1 == nameB.size()) {
+            const std::wstring wideA = AnsiToWide(nameA), wideB = AnsiToWide(nameB);
+            const bool systemSame = CompareStringOrdinal(wideA.c_str(), -1, wideB.c_str(), -1, TRUE) == CSTR_EQUAL;
+            EXPECT_EQ(systemSame, a == b) << c.a << " | " << c.b;
+        }
+    }
 }
 
 }  // namespace
