@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "SkinText.h"
+#include "UniqueHandle.h"
 #include "ZipArchive.h"
 
 namespace skinui {
@@ -22,28 +23,11 @@ SourceState& State() {
     return state;
 }
 
-// Handles from CreateFileW live only inside ReadDiskFile.
-class FileHandle {
-public:
-    explicit FileHandle(HANDLE h) : handle_(h) {}
-    ~FileHandle() {
-        if (handle_ != INVALID_HANDLE_VALUE) CloseHandle(handle_);
-    }
-    FileHandle(const FileHandle&) = delete;
-    FileHandle& operator=(const FileHandle&) = delete;
-    HANDLE Get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
-
 }  // namespace
 
 void SkinResources::SetInstance(HINSTANCE instance) { State().instance = instance; }
 
-HINSTANCE SkinResources::GetInstance() {
-    return State().instance ? State().instance : GetModuleHandleA(nullptr);
-}
+HINSTANCE SkinResources::GetInstance() { return State().instance ? State().instance : GetModuleHandleA(nullptr); }
 
 void SkinResources::SetResourcePath(std::string_view path) {
     std::string value(path);
@@ -101,9 +85,9 @@ bool SkinResources::IsFullPath(std::string_view name) {
 
 bool SkinResources::ReadDiskFile(const std::string& path, std::string& bytes) {
     bytes.clear();
-    FileHandle file(CreateFileW(AnsiToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file.Get() == INVALID_HANDLE_VALUE) return false;
+    UniqueHandle file(CreateFileW(AnsiToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return false;
     LARGE_INTEGER size = {};
     // Pictures and layouts are small; anything this large is not one of ours.
     if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart > 512LL * 1024 * 1024) return false;

@@ -9,6 +9,7 @@
 #include "ControlUI.h"
 #include "DialogBuilder.h"
 #include "SkinResources.h"
+#include "UniqueHandle.h"
 
 namespace {
 
@@ -165,10 +166,10 @@ LRESULT WindowImplBase::OnSize(UINT, WPARAM, LPARAM, bool& bHandled) {
         RECT window;
         GetWindowRect(hWnd_, &window);
         OffsetRect(&window, -window.left, -window.top);
-        HRGN region =
-            CreateRoundRectRgn(window.left, window.top, window.right + 1, window.bottom + 1, round.cx, round.cy);
-        // The window owns the region once it is set; only a refused one is ours to free.
-        if (region && !SetWindowRgn(hWnd_, region, TRUE)) DeleteObject(region);
+        GiveWindowRegion(hWnd_,
+                         UniqueRegion(CreateRoundRectRgn(window.left, window.top, window.right + 1, window.bottom + 1,
+                                                         round.cx, round.cy)),
+                         TRUE);
     }
     bHandled = false;
     return 0;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "PaintManagerUI.h"
 
@@ -58,7 +59,7 @@ HWND CWindowWnd::Create(HWND hwndParent, const char* pstrName, DWORD dwStyle, DW
     if (GetSuperClassName() != nullptr && !RegisterSuperclass()) return nullptr;
     if (GetSuperClassName() == nullptr && !RegisterWindowClass()) return nullptr;
     hWnd_ = CreateWindowExA(dwExStyle, GetWindowClassName(), pstrName ? pstrName : "", dwStyle, x, y, cx, cy,
-                             hwndParent, hMenu, CPaintManagerUI::GetInstance(), this);
+                            hwndParent, hMenu, CPaintManagerUI::GetInstance(), this);
     return hWnd_;
 }
 
@@ -147,12 +148,16 @@ void CWindowWnd::CenterWindow() {
 void CWindowWnd::SetIcon(UINT nRes) {
     HINSTANCE instance = CPaintManagerUI::GetInstance();
     auto load = [&](int size) {
-        return static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(nRes), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
+        return static_cast<HICON>(
+            LoadImageA(instance, MAKEINTRESOURCEA(nRes), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
     };
-    if (HICON big = load(GetSystemMetrics(SM_CXICON))) ::SendMessage(hWnd_, WM_SETICON, ICON_BIG, (LPARAM)big);
-    if (HICON small = load(GetSystemMetrics(SM_CXSMICON))) {
-        ::SendMessage(hWnd_, WM_SETICON, ICON_SMALL, (LPARAM)small);
-    }
+    UniqueIcon bigIcon(load(GetSystemMetrics(SM_CXICON)));
+    UniqueIcon smallIcon(load(GetSystemMetrics(SM_CXSMICON)));
+    if (bigIcon) ::SendMessage(hWnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon.Get()));
+    if (smallIcon) ::SendMessage(hWnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon.Get()));
+    // The window now shows the new ones, so the ones it had may go.
+    if (bigIcon) bigIcon_ = std::move(bigIcon);
+    if (smallIcon) smallIcon_ = std::move(smallIcon);
 }
 
 LRESULT CWindowWnd::SendMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {

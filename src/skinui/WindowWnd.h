@@ -4,6 +4,8 @@
 #pragma once
 #include <windows.h>
 
+#include "UniqueHandle.h"
+
 class CWindowWnd {
 public:
     CWindowWnd() = default;
@@ -58,4 +60,6 @@ protected:
 private:
     static LRESULT Dispatch(CWindowWnd* window, HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
     UINT modalResult_ = 0;
+    // A window does not destroy the icons it is given; these live as long as this object.
+    UniqueIcon bigIcon_, smallIcon_;
 };

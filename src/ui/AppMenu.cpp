@@ -1,6 +1,8 @@
 // The popup menu; see AppMenu.h.
 #include "AppMenu.h"
 
+#include "UniqueHandle.h"
+
 namespace {
 
 constexpr int kShadowBorder = 8;
@@ -138,9 +140,7 @@ LRESULT CAppMenu::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
                 OffsetRect(&window, -window.left, -window.top);
                 const int width = window.right, height = window.bottom;
                 InflateRect(&window, -kShadowBorder, -kShadowBorder);
-                HRGN region = CreateRectRgnIndirect(&window);
-                // The window owns the region once it is set; only a refused one is ours to free.
-                if (region && !SetWindowRgn(hWnd_, region, TRUE)) DeleteObject(region);
+                GiveWindowRegion(hWnd_, UniqueRegion(CreateRectRgnIndirect(&window)), TRUE);
                 if (shadow_) {
                     SetWindowPos(shadow_->GetHWND(), nullptr, 0, 0, width, height,
                                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
