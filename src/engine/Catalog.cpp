@@ -61,6 +61,8 @@ void ReadCategories(const std::string& path, CategoryList& categories) {
         category->id = IntAttribute(element, "id");
         category->title = TextAttribute(element, "title");
         category->icon = TextAttribute(element, "icon") + ".png";
+        category->name = TextAttribute(element, "name");
+        if (category->name.empty()) category->name = category->title;
         categories.push_back(std::move(category));
     });
 }

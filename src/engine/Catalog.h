@@ -11,6 +11,9 @@ struct DisplayCategory {
     std::string title;
     std::string icon;   // attribute "icon" + ".png"
     int rowIndex = -1;  // row in the chooser's category list after its last fill
+    // Attribute "name": what the chooser calls the category, the title when the file gives
+    // none. Device families all make MP4 files, so their title cannot tell them apart.
+    std::string name;
 };
 
 struct EncParamInfo {

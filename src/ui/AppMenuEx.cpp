@@ -62,7 +62,7 @@ void CAppMenuEx::AddCategoryRow(DisplayCategory& category) {
     CControlUI* row = builder.Create("itemTypeLeft.xml", nullptr, &paintManager_);
     if (!row) return;
     if (auto* logo = FindIn<CControlUI>(paintManager_, row, "typeCatLogo")) logo->SetBkImage(category.icon);
-    if (auto* name = FindIn<CControlUI>(paintManager_, row, "typeCatName")) name->SetText(category.title);
+    if (auto* name = FindIn<CControlUI>(paintManager_, row, "typeCatName")) name->SetText(category.name);
     category.rowIndex = listCatLeft_->GetCount();
     row->SetTag(reinterpret_cast<UINT_PTR>(&category));
     listCatLeft_->InsertItem(row, category.rowIndex, kCategoryRowHeight);

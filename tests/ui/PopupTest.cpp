@@ -5,8 +5,10 @@
 #include "AppConfig.h"
 #include "AppMenuEx.h"
 #include "Catalog.h"
+#include "ItemRow.h"
 #include "MainWindowFixture.h"
 #include "RegistryProfile.h"
+#include "TextCodec.h"
 
 namespace {
 
@@ -134,12 +136,35 @@ TEST_F(Popups, ChooserSelectsTheSavedChoiceAndAPresetClickRelabelsSavesAndCloses
     EXPECT_EQ(DescribePreset(currentPreset), Find("cmbConverTo")->GetText());
     CListUI* list = FileList();
     CControlUI* row = list->GetItemAt(0);
-    EXPECT_EQ("声    道: ", list->GetManager()->FindSubControlByName(row, "lblDstResChannel")->GetText());
+    EXPECT_EQ(kBitrateCaption, list->GetManager()->FindSubControlByName(row, "lblDstResChannel")->GetText());
     EXPECT_EQ(currentPreset.categoryTitle, list->GetManager()->FindSubControlByName(row, "lblDstType")->GetText());
     const ProfileLocation where{kProfileRegistryKey, kTestProfileApp};
     EXPECT_EQ(1, ProfileReadInt(where, "convert", "cattabindex", -1));
     EXPECT_EQ(chosenCategory, ProfileReadInt(where, "convert", "catleftindex", -1));
     EXPECT_EQ(chosenId, ProfileReadInt(where, "convert", "catrightindex", -1));
+}
+
+// Every device family makes an MP4 file: the device tab calls each category by its family,
+// never "MP4" seven times.
+TEST_F(Popups, DeviceTabCallsEachCategoryByItsFamily) {
+    OpenWindow();
+    Click("cmbConverTo");
+    auto* chooser = static_cast<CAppMenuEx*>(window_->LastPopup());
+    ASSERT_NE(nullptr, chooser);
+    Click(chooser->GetHWND(), Named(chooser, "btnPageDevice"));
+    ASSERT_EQ(2, chooser->GetCurrentTab());
+    auto* left = static_cast<CListUI*>(Named(chooser, "listCatLeft"));
+    std::vector<std::string> shown;
+    for (int i = 0; i < left->GetCount(); ++i) {
+        shown.push_back(chooser->GetPaintManager().FindSubControlByName(left->GetItemAt(i), "typeCatName")->GetText());
+    }
+    const std::vector<std::string> families = {
+        Utf8ToAnsi(u8"苹果"), Utf8ToAnsi(u8"华为"),    Utf8ToAnsi(u8"小米"), "OPPO", "vivo",
+        Utf8ToAnsi(u8"三星"), Utf8ToAnsi(u8"其他设备")};
+    EXPECT_EQ(families, shown);
+    RenderPopup(chooser->GetPaintManager(), "07-chooser-devices");
+    SendMessage(chooser->GetHWND(), WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_TRUE(WaitClosed(chooser));
 }
 
 // Two monitors side by side (fake geometry): a popup opened near the second one's bottom
