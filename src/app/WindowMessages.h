@@ -42,6 +42,8 @@ enum : UINT {
     // wParam the number of items, lParam a const std::vector<MediaItemRef>* of new items in import
     // order (the import's, held through the send): the batched form of UM_ITEM_ADDED.
     kItemsAddedMessage = WM_APP + 4,
+    // posted by the main window to itself: builds the next slice of the rows that came in batches.
+    kBuildRowsMessage = WM_APP + 5,
 };
 
 // From a conversion worker (blocking send, at most a few times a second per item, only when

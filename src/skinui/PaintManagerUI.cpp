@@ -418,6 +418,14 @@ void CPaintManagerUI::PaintClockTick() {
     }
     if (hWnd_) InvalidateRect(hWnd_, &pendingPaint_, FALSE);
     SetRectEmpty(&pendingPaint_);
+    lastPaintHandover_ = GetTickCount();
+}
+
+void CPaintManagerUI::PaintIfDue() {
+    if (!hWnd_ || paintClockMs_ == 0 || IsRectEmpty(&pendingPaint_)) return;
+    if (GetTickCount() - lastPaintHandover_ < paintClockMs_) return;
+    PaintClockTick();
+    UpdateWindow(hWnd_);
 }
 
 void CPaintManagerUI::ResetBackBuffer(int width, int height) {

@@ -126,6 +126,10 @@ public:
     // times a second instead of once per change. 0 stops the clock and shows what it gathered.
     void SetPaintClock(UINT intervalMs);
     UINT GetPaintClock() const { return paintClockMs_; }
+    // Paints now what the clock gathered when its interval has passed since it last handed
+    // anything over (for callers that keep the thread busy with posted work, which the clock's
+    // timer would wait behind).
+    void PaintIfDue();
     // Lays the root out over rc and paints the part `paint` into dc (the offscreen renderer).
     void PaintTo(HDC dc, const RECT& rc, const RECT& paint);
 
@@ -267,6 +271,7 @@ private:
 
     UINT paintClockMs_ = 0;
     bool paintClockTicking_ = false;
+    DWORD lastPaintHandover_ = 0;
     RECT pendingPaint_ = {};
 
     skinui::UniqueMemoryDC backDC_;

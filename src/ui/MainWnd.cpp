@@ -116,6 +116,9 @@ LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
         case kItemsAddedMessage:
             OnItemsAdded(reinterpret_cast<const std::vector<std::shared_ptr<MediaItem>>*>(lParam));
             return 0;
+        case kBuildRowsMessage:
+            BuildPendingRows();
+            return 0;
         case UM_ITEM_PROBED:
             ShowProbeResult(item);
             return 0;

@@ -3,6 +3,7 @@
 // and conversion threads report into control changes. Those threads never touch controls.
 #pragma once
 #include <ctime>
+#include <deque>
 #include <memory>
 #include <set>
 #include <string>
@@ -65,6 +66,9 @@ private:
     void OnImportEnd();
     void BuildItemRow(MediaItem* item);
     void OnItemsAdded(const std::vector<std::shared_ptr<MediaItem>>* items);
+    // Builds rows of pendingRows_ for a few milliseconds and posts itself the rest, so that
+    // messages from other threads get through between slices.
+    void BuildPendingRows();
     void ShowProbeResult(MediaItem* item);
     // Removing an item drops the list's reference; a running probe's keeps it until its report.
     void NoteRemoved(MediaItem* item);
@@ -114,6 +118,8 @@ private:
 
     int runningImports_ = 0;  // the import controls come back when the last import ends
     std::vector<std::weak_ptr<MediaItem>> removedWhileProbed_;
+    std::deque<std::shared_ptr<MediaItem>> pendingRows_;  // arrived in a batch, row not built yet
+    bool rowSlicePosted_ = false;
     std::vector<std::unique_ptr<CAppMenu>> popups_;
     BackgroundThreads threads_;
 };

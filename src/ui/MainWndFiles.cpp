@@ -3,6 +3,7 @@
 // are shared (see MediaItem.h): a removed item whose probe still runs lives on until its
 // report has been handled, and a report or batch for an item no longer listed changes nothing.
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 
 #include "Catalog.h"
@@ -24,6 +25,8 @@ constexpr int kRowHeight = 100;
 constexpr UINT kProbeBumpMs = 250;
 // While rows arrive and probes report, the window repaints on this clock, not per change.
 constexpr UINT kBusyPaintClockMs = 50;
+// How long the window builds rows before it lets other messages through.
+constexpr auto kRowSlice = std::chrono::milliseconds(8);
 constexpr char kUnreadable[] = "无法读取";
 
 void SetText(CControlUI* control, const std::string& text) {
@@ -78,7 +81,7 @@ void CMainWnd::OnImportEnd() {
 
 void CMainWnd::StopBusyPaintClockWhenIdle() {
     // The last import's end and the last queued probe's start show at once what is left.
-    if (runningImports_ == 0 && GetProbePool().Queued() == 0) paintManager_.SetPaintClock(0);
+    if (runningImports_ == 0 && pendingRows_.empty() && GetProbePool().Queued() == 0) paintManager_.SetPaintClock(0);
 }
 
 void CMainWnd::BuildItemRow(MediaItem* item) {
@@ -101,7 +104,25 @@ void CMainWnd::BuildItemRow(MediaItem* item) {
 
 void CMainWnd::OnItemsAdded(const std::vector<std::shared_ptr<MediaItem>>* items) {
     if (!items) return;
-    for (const std::shared_ptr<MediaItem>& item : *items) BuildItemRow(item.get());
+    pendingRows_.insert(pendingRows_.end(), items->begin(), items->end());
+    BuildPendingRows();
+}
+
+void CMainWnd::BuildPendingRows() {
+    rowSlicePosted_ = false;
+    const auto start = std::chrono::steady_clock::now();
+    while (!pendingRows_.empty() && std::chrono::steady_clock::now() - start < kRowSlice) {
+        const std::shared_ptr<MediaItem> item = std::move(pendingRows_.front());
+        pendingRows_.pop_front();
+        BuildItemRow(item.get());
+    }
+    // Posted messages come before paints: the clock's due paint is shown here, between slices.
+    paintManager_.PaintIfDue();
+    if (pendingRows_.empty()) {
+        StopBusyPaintClockWhenIdle();
+    } else if (!rowSlicePosted_) {
+        rowSlicePosted_ = ::PostMessage(hWnd_, kBuildRowsMessage, 0, 0) != FALSE;
+    }
 }
 
 void CMainWnd::ShowProbeResult(MediaItem* item) {
@@ -150,6 +171,7 @@ void CMainWnd::RemoveSelectedRow() {
 }
 
 void CMainWnd::ClearList() {
+    pendingRows_.clear();
     DetachAllRows();
     {
         auto list = LockItemList();
