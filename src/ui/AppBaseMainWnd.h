@@ -38,6 +38,7 @@ public:
     bool AddTrayIcon();
     bool ShowTrayBalloon(const std::string& text);
     bool RemoveTrayIcon();
+    bool SetTrayTip(const std::string& tip) { return tray_.SetTip(tip); }
     const TrayIcon& GetTrayIcon() const { return tray_; }
     // Formats like printf and sends the text as the status line (UM_SET_STATUS, wParam 1).
     void SetStatusFormatted(const char* format, ...);

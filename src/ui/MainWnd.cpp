@@ -130,6 +130,16 @@ LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
                 BumpProbesOnScreen();
                 return 0;
             }
+            if (wParam == kRunProgressTimer) {
+                RefreshRunProgress();
+                return 0;
+            }
+            break;
+        case WM_CLOSE:
+            if (!MayCloseNow()) return 0;
+            break;
+        case WM_SYSCOMMAND:
+            if ((wParam & 0xFFF0) == SC_CLOSE && !MayCloseNow()) return 0;
             break;
         default:
             if (uMsg == TypeSelectMessage()) {
@@ -158,6 +168,7 @@ void CMainWnd::OnClick(TNotifyUI& msg) {
     if (!sender) return;
     const std::string& name = sender->GetName();
     if (name == "closebtn") {
+        if (!MayCloseNow()) return;
         RemoveTrayIcon();
         PostQuitMessage(0);
     } else if (name == "minbtn") {
@@ -199,6 +210,7 @@ void CMainWnd::OnMenuItem(TNotifyUI& msg) {
     } else if (name == "menuEmailme") {
         OpenMailPage();
     } else if (name == "menuExit") {
+        if (!MayCloseNow()) return;
         RemoveTrayIcon();
         PostQuitMessage(0);
     }

@@ -11,6 +11,8 @@
 
 #include "AppBaseMainWnd.h"
 #include "BackgroundThreads.h"
+#include "RunProgress.h"
+#include "TaskbarProgress.h"
 #include "resource.h"
 #include "UniqueHandle.h"
 
@@ -22,6 +24,8 @@ class CMainWnd : public CAppBaseMainWnd {
 public:
     // While probes wait, moves the rows on screen to the front of the probe queue.
     static constexpr UINT kProbeBumpTimer = 4;
+    // While a run converts, puts its progress on the status line, the taskbar and the tray tip.
+    static constexpr UINT kRunProgressTimer = 5;
 
     CMainWnd();
     ~CMainWnd() override;
@@ -52,6 +56,7 @@ public:
     size_t RemovedItemsWaiting() const;
     size_t RunningThreads() const { return threads_.RunningCount(); }
     CAppMenu* LastPopup() const { return popups_.empty() ? nullptr : popups_.back().get(); }
+    const TaskbarProgress& Taskbar() const { return taskbar_; }
 
 protected:
     LPCSTR GetResourceID() const override { return MAKEINTRESOURCEA(101); }
@@ -88,6 +93,12 @@ private:
     void StopConversion();
     void OnProgressClicked(CControlUI* button);
     void SetRunControlsEnabled(bool enabled);
+    void RefreshRunProgress();
+    // Every way of closing the window asks this first. True: close now. During a run it asks
+    // whether to stop and exit; yes stops the run, and the window exits once the run has ended.
+    bool MayCloseNow();
+    // The tray balloon at a run's end.
+    void ShowRunEndNotice(const char* statusText, bool stopped);
 
     void OnClick(TNotifyUI& msg) override;
     void OnMenuItem(TNotifyUI& msg);
@@ -114,6 +125,11 @@ private:
     bool stopRequested_ = false;
     UniqueHandle runStop_;  // the stop event the window hands to each run
     bool runActive_ = false;
+    bool exitAfterRun_ = false;
+    bool closeQuestionOpen_ = false;
+    RunProgress runProgress_;
+    TaskbarProgress taskbar_;
+    std::string runProgressText_;
     bool controlsBound_ = false;
 
     int runningImports_ = 0;  // the import controls come back when the last import ends

@@ -1,7 +1,8 @@
 // The main window's side of a conversion run: starting and stopping it, the rows' progress
-// buttons while items convert, the closing report with the elapsed time and failures, the
-// output folder.
+// buttons while items convert, the whole run's progress on the status line, the taskbar button
+// and the tray tip, the closing report with the elapsed time and failures, the output folder.
 #include <cstdio>
+#include <utility>
 
 #include "AppConfig.h"
 #include "AppInfo.h"
@@ -20,13 +21,16 @@
 
 namespace {
 
-// A stopped row: a tag of its own, so that a click on it does nothing.
-constexpr UINT_PTR kRowStopped = 4;
-
 const char kStartText[] = "开始转换";
 const char kStartTip[] = "点击按钮，立即开始转换文档";
 const char kStopText[] = "停止转换";
 const char kStopTip[] = "点击按钮，停止转换";
+
+// The status line, the taskbar and the tray tip follow the run at most four times a second.
+constexpr UINT kRunProgressIntervalMs = 250;
+
+// A window the person is not looking at: minimised, hidden in the tray, or behind another.
+bool OutOfSight(HWND window) { return !IsWindowVisible(window) || IsIconic(window) || GetForegroundWindow() != window; }
 
 }  // namespace
 
@@ -90,20 +94,19 @@ void CMainWnd::OnRunBegin() {
     failedInRun_ = 0;
     succeededInRun_ = 0;
     if (stopRequested_ && btnStart_) btnStart_->SetEnabled(false);
+    runProgress_.Begin(GetTickCount64());
+    runProgressText_.clear();
+    SetTimer(hWnd_, kRunProgressTimer, kRunProgressIntervalMs, nullptr);
 }
 
 void CMainWnd::OnItemConvertBegin(WPARAM rowIndex, MediaItem* item) {
     if (!lstFile_ || static_cast<WPARAM>(lstFile_->GetCount()) <= rowIndex || !item) return;
-    if (ItemRowView* view = RowOf(item)) {
-        ShowRowProgress(*view, kRowConverting);
-        // Fits the row's narrow button until the first percent arrives (or for good, when the
-        // converter does not say how long the file is).
-        if (view->lblProgress) view->lblProgress->SetText("转换中");
-    }
-    SetStatusFormatted("正在转换：%s ...", item->fileName.c_str());
+    if (ItemRowView* view = RowOf(item)) ShowRowProgress(*view, kRowConverting);
+    runProgress_.ItemBegan(item, ItemDurationSeconds(*item));
 }
 
 void CMainWnd::OnItemConvertProgress(WPARAM percent, MediaItem* item) {
+    runProgress_.ItemProgress(item, percent > 100 ? 100 : static_cast<int>(percent));
     ItemRowView* view = item ? RowOf(item) : nullptr;
     if (!view || !view->lblProgress || view->lblProgress->GetTag() != kRowConverting) return;
     char text[16];
@@ -114,16 +117,13 @@ void CMainWnd::OnItemConvertProgress(WPARAM percent, MediaItem* item) {
 void CMainWnd::OnItemConvertEnd(WPARAM rowIndex, MediaItem* item) {
     if (!lstFile_ || static_cast<WPARAM>(lstFile_->GetCount()) <= rowIndex || !item) return;
     const ConvertOutcome outcome = item->convertOutcome;
+    runProgress_.ItemEnded(item, outcome == ConvertOutcome::kFailed);
     if (outcome == ConvertOutcome::kFailed) ++failedInRun_;
     if (outcome == ConvertOutcome::kSucceeded) ++succeededInRun_;
     ItemRowView* view = RowOf(item);
     if (!view) return;
     if (outcome == ConvertOutcome::kStopped) {
-        ShowRowProgress(*view, kRowFailed, item->convertFailureText);
-        if (view->lblProgress) {
-            view->lblProgress->SetText("已停止");
-            view->lblProgress->SetTag(kRowStopped);
-        }
+        ShowRowProgress(*view, kRowStoppedByUser, item->convertFailureText);
         return;
     }
     ShowRowProgress(*view, outcome == ConvertOutcome::kFailed ? kRowFailed : kRowConverted, item->convertFailureText);
@@ -144,12 +144,55 @@ void CMainWnd::OnRunEnd() {
             std::snprintf(text + length, sizeof text - length, "，失败 %d 个", failedInRun_);
         }
     }
+    KillTimer(hWnd_, kRunProgressTimer);
+    taskbar_.Show(hWnd_, TaskbarStateFor(false, 0, false));
+    SetTrayTip(GetAppInfo().displayName);
     ::SendMessage(hWnd_, UM_SET_STATUS, 1, reinterpret_cast<LPARAM>(text));
-    ShowTrayBalloon(text);
-    if (!stopRequested_) ShellOpen(nullptr, "open", GetAppConfig()->savepath, "", SW_SHOW);
     SetRunControlsEnabled(true);
     runActive_ = false;
-    stopRequested_ = false;
+    const bool stopped = std::exchange(stopRequested_, false);
+    if (exitAfterRun_) {
+        // The person asked to stop and exit: the run is over, its partial outputs are gone.
+        RemoveTrayIcon();
+        PostQuitMessage(0);
+        return;
+    }
+    ShowRunEndNotice(text, stopped);
+    if (!stopped) ShellOpen(nullptr, "open", GetAppConfig()->savepath, "", SW_SHOW);
+}
+
+void CMainWnd::ShowRunEndNotice(const char* statusText, bool stopped) {
+    // In front the balloon repeats the status line; out of sight it says what came of the run
+    // (a stopped run's status line already does).
+    if (stopped || !OutOfSight(hWnd_)) {
+        ShowTrayBalloon(statusText);
+        return;
+    }
+    char text[128];
+    std::snprintf(text, sizeof text, "转换完成：成功 %d 个，失败 %d 个", succeededInRun_, failedInRun_);
+    ShowTrayBalloon(text);
+}
+
+void CMainWnd::RefreshRunProgress() {
+    if (!runActive_) return;
+    int files = 0;
+    double seconds = 0;
+    {
+        auto list = LockItemList();
+        for (const MediaItem* row : list->rows) {
+            if (!row) continue;
+            ++files;
+            seconds += ItemDurationSeconds(*row);
+        }
+    }
+    const BatchProgress progress = ComputeBatchProgress(runProgress_.Counts(files, seconds, GetTickCount64()));
+    const std::string text = BatchStatusText(progress);
+    if (text != runProgressText_) {
+        runProgressText_ = text;
+        ::SendMessage(hWnd_, UM_SET_STATUS, 1, reinterpret_cast<LPARAM>(text.c_str()));
+        SetTrayTip(GetAppInfo().displayName + " - " + text);
+    }
+    taskbar_.Show(hWnd_, TaskbarStateFor(true, progress.percent, runProgress_.HadFailures()));
 }
 
 void CMainWnd::OnProgressClicked(CControlUI* button) {

@@ -35,12 +35,23 @@ bool TrayIcon::Add(HWND window, HICON icon, const std::string& tip) {
 }
 
 bool TrayIcon::ShowBalloon(const std::string& title, const std::string& text) {
+    lastBalloon_ = text;
     if (!record_.hWnd) return false;
     record_.uFlags = NIF_INFO;
     record_.dwInfoFlags = NIIF_INFO;
     record_.uTimeout = 0;
     CopyCut(record_.szInfoTitle, sizeof record_.szInfoTitle, title);
     CopyCut(record_.szInfo, sizeof record_.szInfo, text);
+    return Shell_NotifyIconA(NIM_MODIFY, &record_) != FALSE;
+}
+
+bool TrayIcon::SetTip(const std::string& tip) {
+    char cut[sizeof record_.szTip];
+    CopyCut(cut, sizeof cut, tip);
+    if (std::strcmp(cut, record_.szTip) == 0) return true;
+    std::memcpy(record_.szTip, cut, sizeof cut);
+    if (!added_) return false;
+    record_.uFlags = NIF_TIP;
     return Shell_NotifyIconA(NIM_MODIFY, &record_) != FALSE;
 }
 

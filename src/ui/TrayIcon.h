@@ -1,9 +1,11 @@
 // The main window's icon in the notification area and the balloons shown from it. One
 // record is kept and reused for adding the icon and for every balloon, as the shell wants.
 #pragma once
+// The shell headers need windows.h before them.
+// clang-format off
 #include <windows.h>
-
 #include <shellapi.h>
+// clang-format on
 
 #include <string>
 
@@ -20,12 +22,18 @@ public:
     bool Add(HWND window, HICON icon, const std::string& tip);
     // Information balloon on the added icon; title at most 63 characters, text at most 255.
     bool ShowBalloon(const std::string& title, const std::string& text);
+    // Changes the tip of the added icon (at most 127 characters); the same tip is not sent twice.
+    bool SetTip(const std::string& tip);
+    // The last balloon text asked for (empty before the first), shown or not.
+    const std::string& LastBalloon() const { return lastBalloon_; }
+    const char* Tip() const { return record_.szTip; }
     bool Remove();
     bool IsAdded() const { return added_; }
 
 private:
     NOTIFYICONDATAA record_ = {};
     bool added_ = false;
+    std::string lastBalloon_;
 };
 
 // Copies text into a fixed buffer of the shell's records, cut on a character boundary so

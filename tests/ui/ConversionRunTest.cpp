@@ -2,25 +2,18 @@
 // waiting to converting to converted, a broken source ends failed with its reason, the run
 // ends with the elapsed time and the failures, and the output folder is opened; a run stopped
 // in the middle leaves no converter and no partial output behind.
-// The tool-help header needs windows.h before it.
-// clang-format off
 #include <windows.h>
-#include <tlhelp32.h>
-// clang-format on
 
 #include "AppConfig.h"
 #include "Catalog.h"
 #include "DialogDriver.h"
 #include "ItemRow.h"
 #include "MainWindowFixture.h"
+#include "RunRows.h"
 
 namespace {
 
 class ConversionRun : public MainWindowFixture {};
-
-CButtonUI* ProgressOf(CListUI* list, int row) {
-    return static_cast<CButtonUI*>(list->GetManager()->FindSubControlByName(list->GetItemAt(row), "lblProgress"));
-}
 
 // Saves the first AVI preset of the catalogue as the chosen one, so that outputs never collide
 // with the sources.
@@ -39,28 +32,6 @@ bool ChooseAviPreset() {
         }
     }
     return false;
-}
-
-// The processes whose program is the given file.
-// Only this test program's own children count: other suites run the same ffmpeg.exe at the
-// same time.
-size_t RunningProcessesOf(const std::string& image) {
-    size_t running = 0;
-    const DWORD self = GetCurrentProcessId();
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    PROCESSENTRY32 entry{};
-    entry.dwSize = sizeof(entry);
-    for (BOOL more = Process32First(snapshot, &entry); more; more = Process32Next(snapshot, &entry)) {
-        if (entry.th32ParentProcessID != self) continue;
-        HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
-        if (!process) continue;
-        char path[MAX_PATH] = {};
-        DWORD size = MAX_PATH;
-        if (QueryFullProcessImageNameA(process, 0, path, &size) && _stricmp(path, image.c_str()) == 0) ++running;
-        CloseHandle(process);
-    }
-    CloseHandle(snapshot);
-    return running;
 }
 
 TEST_F(ConversionRun, RowsGoFromWaitingToConvertedOrFailedAndTheRunReportsBoth) {
@@ -87,7 +58,7 @@ TEST_F(ConversionRun, RowsGoFromWaitingToConvertedOrFailedAndTheRunReportsBoth) 
     ASSERT_TRUE(PumpUntil([&] { return ProgressOf(list, 0)->GetTag() == kRowConverting; }));
     const std::string converting = ProgressOf(list, 0)->GetText();
     EXPECT_TRUE(converting == "转换中" || converting.back() == '%') << converting;
-    EXPECT_EQ(222934u, ProgressOf(list, 0)->GetTextColor());
+    EXPECT_EQ(RowProgressColor(kRowConverting), ProgressOf(list, 0)->GetTextColor());
     // During the run the start button stops it.
     EXPECT_TRUE(Find("btnStart")->IsEnabled());
     EXPECT_EQ("停止转换", Find("btnStart")->GetText());
@@ -96,10 +67,31 @@ TEST_F(ConversionRun, RowsGoFromWaitingToConvertedOrFailedAndTheRunReportsBoth) 
     EXPECT_FALSE(Find("btnDel")->IsVisible());
     Render("05-converting");
 
-    ASSERT_TRUE(PumpUntil([&] { return Status().find("全部转换完成") == 0; }, 180000));
+    // The whole run's line on the way: done files and percent only move forward.
+    std::vector<std::string> batchLines;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            const std::string now = Status();
+            if (now.rfind("正在转换 ", 0) == 0 && (batchLines.empty() || batchLines.back() != now)) {
+                batchLines.push_back(now);
+            }
+            return now.find("全部转换完成") == 0;
+        },
+        180000));
+    int lastDone = 0, lastPercent = 0;
+    for (const std::string& line : batchLines) {
+        int done = -1, total = -1, percent = -1;
+        ASSERT_TRUE(ParseBatchLine(line, &done, &total, &percent)) << line;
+        EXPECT_EQ(3, total) << line;
+        EXPECT_GE(done, lastDone) << line;
+        EXPECT_GE(percent, lastPercent) << line;
+        lastDone = done;
+        lastPercent = percent;
+    }
+    EXPECT_EQ(TaskbarMode::kNone, window_->Taskbar().Shown().mode) << "the taskbar still shows the ended run";
     EXPECT_EQ(static_cast<UINT_PTR>(kRowConverted), ProgressOf(list, 0)->GetTag());
     EXPECT_EQ("转换完成", ProgressOf(list, 0)->GetText());
-    EXPECT_EQ(32768u, ProgressOf(list, 0)->GetTextColor());
+    EXPECT_EQ(RowProgressColor(kRowConverted), ProgressOf(list, 0)->GetTextColor());
     EXPECT_EQ("转换完成，点击打开目录", ProgressOf(list, 0)->GetToolTip());
     EXPECT_EQ(static_cast<UINT_PTR>(kRowConverted), ProgressOf(list, 2)->GetTag());
     CButtonUI* failed = ProgressOf(list, 1);
@@ -161,8 +153,8 @@ TEST_F(ConversionRun, StopEndsTheRunAndANewStartConvertsAgain) {
     // An ended process may still be listed for a moment; within 2 s none is left.
     EXPECT_TRUE(PumpUntil(
         [&] {
-            return RunningProcessesOf(TestBinaryFolder() + "ffmpeg.exe") +
-                       RunningProcessesOf(program_.File("ffmpeg.exe")) ==
+            return RunningChildrenOf(TestBinaryFolder() + "ffmpeg.exe") +
+                       RunningChildrenOf(program_.File("ffmpeg.exe")) ==
                    0;
         },
         2000))
@@ -201,8 +193,9 @@ TEST_F(ConversionRun, StartWithAnEmptyListShowsTheNoticeAndStartsNothing) {
             ClickDialogButton(box, IDOK);
         });
         Click("btnStart");
-        PumpUntil([&] { return driver.Found(); }, 30000);
-        PumpFor(300);
+        // The box is answered from the driver's thread; the click returns once it has closed.
+        EXPECT_TRUE(
+            PumpUntil([&] { return driver.Found() && !FindThreadWindow(GetCurrentThreadId(), "#32770"); }, 30000));
     }
     EXPECT_EQ("请先添加需要转换的文件!", text);
     EXPECT_EQ(0u, window_->RunningThreads());

@@ -1,0 +1,272 @@
+// Watching and steering a run through the window, with the fake converter (which can be slow,
+// fail or leave a partial output on purpose): every way of closing asks during a run, "no"
+// keeps converting and "yes" stops and exits; the whole run's progress on the status line, the
+// taskbar button and the tray tip; the tray balloon at the run's end.
+#include <windows.h>
+
+#include <functional>
+
+#include "AppConfig.h"
+#include "AppInfo.h"
+#include "AppMenu.h"
+#include "Catalog.h"
+#include "DialogDriver.h"
+#include "ItemRow.h"
+#include "Log.h"
+#include "MainWindowFixture.h"
+#include "RunRows.h"
+#include "WindowMessages.h"
+
+namespace {
+
+class RunWatch : public MainWindowFixture {
+protected:
+    RunWatch() : MainWindowFixture(ToolKind::kFake) {}
+
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        out_ = output_.File("out\\");
+        CreateDirectoryA(out_.c_str(), nullptr);
+        GetAppConfig()->savepath = out_;
+        GetAppConfig()->maxthread = 1;
+    }
+
+    // A source the fake converter treats as the directives say; its probe reports the length.
+    std::string Source(const std::string& name, const std::string& directives, const char* length = "00:00:10.00") {
+        const std::string path = output_.File(name);
+        EXPECT_TRUE(WriteTextFile(path, "source"));
+        EXPECT_TRUE(WriteTextFile(path + ".fake", "report-file=1\n" + directives));
+        EXPECT_TRUE(WriteTextFile(path + ".report", std::string("Input #0, avi, from 'source':\r\n  Duration: ") +
+                                                        length +
+                                                        ", start: 0.000000, bitrate: 1 kb/s\r\n    Stream #0:0: "
+                                                        "Video: h264, yuv420p, 320x240, 25 fps\r\n"));
+        return path;
+    }
+
+    // Opens the window, drops the sources and waits until every row shows its probe.
+    void OpenWith(const std::vector<std::string>& sources) {
+        ASSERT_NO_FATAL_FAILURE(OpenWindow());
+        Drop(sources);
+        CListUI* list = FileList();
+        ASSERT_TRUE(PumpUntil([&] {
+            if (list->GetCount() != static_cast<int>(sources.size())) return false;
+            for (int row = 0; row < list->GetCount(); ++row) {
+                if (list->GetManager()->FindSubControlByName(list->GetItemAt(row), "lblSrcTime")->GetText() ==
+                    "00:05:12") {
+                    return false;
+                }
+            }
+            return true;
+        }));
+    }
+
+    size_t RunningConverters() { return RunningChildrenOf(program_.File("ffmpeg.exe")); }
+    bool QuestionOpen() { return FindThreadWindow(GetCurrentThreadId(), "#32770") != nullptr; }
+
+    std::string out_;
+};
+
+std::string DialogText(HWND box) {
+    char text[256] = {};
+    GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
+    return text;
+}
+
+// The log's lines, read from its UTF-16 file.
+std::vector<std::string> LogFileLines(const std::string& path) {
+    const std::string bytes = ReadWholeFile(path);
+    std::vector<std::string> lines;
+    if (bytes.size() < 2) return lines;
+    const std::wstring wide(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
+    std::string text(wide.size() * 2 + 1, '\0');
+    text.resize(WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), &text[0],
+                                    static_cast<int>(text.size()), nullptr, nullptr));
+    size_t start = 0;
+    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+}
+
+TEST_F(RunWatch, EveryWayOfClosingAsksDuringARunNoKeepsConvertingYesStopsAndExits) {
+    struct Way {
+        const char* name;
+        std::function<void()> close;
+    };
+    const std::vector<Way> ways = {
+        {"WM_CLOSE", [&] { PostMessage(window_->GetHWND(), WM_CLOSE, 0, 0); }},
+        {"Escape", [&] { PostMessage(window_->GetHWND(), WM_KEYDOWN, VK_ESCAPE, 0); }},
+        {"Alt+F4", [&] { PostMessage(window_->GetHWND(), WM_SYSCOMMAND, SC_CLOSE, 0); }},
+        {"close button", [&] { Click("closebtn"); }},
+        {"tray menu exit",
+         [&] {
+             SendMessage(window_->GetHWND(), UM_TRAY_NOTIFY, kTrayIconId, WM_RBUTTONUP);
+             CAppMenu* menu = window_->LastPopup();
+             ASSERT_NE(nullptr, menu);
+             PumpFor(200);
+             CPaintManagerUI& manager = menu->GetPaintManager();
+             Click(menu->GetHWND(), manager.FindSubControlByName(manager.GetRoot(), "menuExit"));
+         }},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        const std::string source =
+            Source(std::string("long ") + way.name + ".avi", "convert-partial=100\nconvert-sleep=60000\n");
+        const std::string waiting = Source(std::string("waiting ") + way.name + ".avi", "");
+        ASSERT_NO_FATAL_FAILURE(OpenWith({source, waiting}));
+        const std::string partial = out_ + "long " + way.name + "." + currentPreset.categoryTitle;
+        CListUI* list = FileList();
+        Click("btnStart");
+        ASSERT_TRUE(PumpUntil([&] { return ReadWholeFile(partial).size() == 100 && RunningConverters() == 1; }));
+
+        std::string question;
+        {
+            DialogDriver no([&](HWND box) {
+                question = DialogText(box);
+                ClickDialogButton(box, IDNO);
+            });
+            way.close();
+            ASSERT_TRUE(PumpUntil([&] { return no.Found() && !QuestionOpen(); }, 30000));
+        }
+        EXPECT_EQ("正在转换，确定要停止并退出吗？", question);
+        PumpFor(100);
+        EXPECT_FALSE(quitSeen_) << "no did not keep the program";
+        EXPECT_TRUE(IsWindow(window_->GetHWND()));
+        EXPECT_EQ(static_cast<UINT_PTR>(kRowConverting), ProgressOf(list, 0)->GetTag());
+        EXPECT_EQ(1u, RunningConverters());
+        EXPECT_EQ("停止转换", Find("btnStart")->GetText());
+
+        {
+            DialogDriver yes([&](HWND box) { ClickDialogButton(box, IDYES); });
+            way.close();
+            ASSERT_TRUE(PumpUntil([&] { return yes.Found() && !QuestionOpen(); }, 30000));
+        }
+        ASSERT_TRUE(PumpUntil([&] { return quitSeen_; }, 30000));
+        EXPECT_EQ(0u, quitCode_);
+        EXPECT_TRUE(PumpUntil([&] { return RunningConverters() == 0; }, 2000)) << "a converter outlived the exit";
+        EXPECT_FALSE(FileExists(partial)) << "the partial output stayed";
+        EXPECT_EQ("已停止", ProgressOf(list, 0)->GetText());
+        EXPECT_EQ(static_cast<UINT_PTR>(kRowWaiting), ProgressOf(list, 1)->GetTag());
+        EXPECT_FALSE(FileExists(out_ + "waiting " + way.name + "." + currentPreset.categoryTitle));
+        EXPECT_FALSE(window_->GetTrayIcon().IsAdded());
+        CloseWindow();
+        quitSeen_ = false;
+    }
+    // The run's own lines come before the exit line that ends the log.
+    CloseLog();
+    const std::vector<std::string> lines = LogFileLines(program_.File("kelvara.txt"));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(std::string::npos, lines.back().find("|exit")) << lines.back();
+}
+
+TEST_F(RunWatch, OutsideARunClosingIsImmediate) {
+    ASSERT_NO_FATAL_FAILURE(OpenWith({Source("idle.avi", "")}));
+    std::string firstBox;
+    {
+        DialogDriver driver([&](HWND box) {
+            firstBox = DialogText(box);
+            ClickDialogButton(box, IDNO);
+        });
+        PostMessage(window_->GetHWND(), WM_CLOSE, 0, 0);
+        ASSERT_TRUE(PumpUntil([&] { return quitSeen_; }, 5000));
+        // A box of the test's own is the first the driver meets when the close asked nothing.
+        MessageBoxA(nullptr, "end of test", "RunWatch", MB_YESNO);
+    }
+    EXPECT_EQ("end of test", firstBox) << "closing outside a run asked";
+    EXPECT_EQ(0u, quitCode_);
+    EXPECT_FALSE(IsWindow(window_->GetHWND()));
+}
+
+TEST_F(RunWatch, TheWholeRunsProgressMovesOnTheStatusLineTaskbarAndTrayTip) {
+    std::vector<std::string> sources;
+    for (const char* name : {"a.avi", "b.avi", "c.avi"}) {
+        sources.push_back(Source(name, "convert-duration=00:00:10.00\nconvert-progress=10\n"));
+    }
+    ASSERT_NO_FATAL_FAILURE(OpenWith(sources));
+    const std::string name = GetAppInfo().displayName;
+    Click("btnStart");
+    struct Seen {
+        std::string status, tip;
+        TaskbarState taskbar;
+        DWORD at;
+    };
+    std::vector<Seen> seen;
+    const DWORD start = GetTickCount();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            const std::string status = Status();
+            if (status.rfind("正在转换 ", 0) == 0 && (seen.empty() || seen.back().status != status)) {
+                seen.push_back({status, window_->GetTrayIcon().Tip(), window_->Taskbar().Shown(), GetTickCount()});
+            }
+            return status.rfind("全部转换完成", 0) == 0;
+        },
+        60000));
+    const DWORD lasted = GetTickCount() - start;
+    ASSERT_GE(seen.size(), 3u);
+    int lastDone = 0, lastPercent = 0;
+    bool estimated = false;
+    std::vector<int> doneCounts;
+    for (const Seen& s : seen) {
+        int done = -1, total = -1, percent = -1;
+        ASSERT_TRUE(ParseBatchLine(s.status, &done, &total, &percent)) << s.status;
+        EXPECT_EQ(3, total);
+        EXPECT_GE(done, lastDone) << s.status;
+        EXPECT_GE(percent, lastPercent) << s.status;
+        if (doneCounts.empty() || doneCounts.back() != done) doneCounts.push_back(done);
+        lastDone = done;
+        lastPercent = percent;
+        estimated = estimated || s.status.find(" · 剩余约 00:") != std::string::npos;
+        EXPECT_EQ(name + " - " + s.status, s.tip);
+        EXPECT_EQ(TaskbarMode::kNormal, s.taskbar.mode) << s.status;
+        EXPECT_EQ(percent, s.taskbar.percent) << s.status;
+    }
+    EXPECT_GE(doneCounts.size(), 2u) << "the done count never moved";
+    EXPECT_TRUE(estimated) << "no time left was shown";
+    // At most four lines a second (and the first).
+    EXPECT_LE(seen.size(), lasted / 250 + 2);
+    EXPECT_EQ(TaskbarMode::kNone, window_->Taskbar().Shown().mode);
+    EXPECT_EQ(name, window_->GetTrayIcon().Tip());
+}
+
+TEST_F(RunWatch, AFailureTurnsTheTaskbarRedAndTheEndIsToldByBalloonOutOfSight) {
+    const std::string broken = Source(
+        "broken.avi", "convert-nooutput=1\nconvert-exit=1\nconvert-error=Invalid data found when processing input\n");
+    const std::string slow = Source("slow.avi", "convert-duration=00:00:10.00\nconvert-progress=10\n");
+    const std::string next = Source("next.avi", "convert-duration=00:00:10.00\nconvert-progress=5\n");
+    ASSERT_NO_FATAL_FAILURE(OpenWith({broken, slow, next}));
+    Click("btnStart");
+    ShowWindow(window_->GetHWND(), SW_MINIMIZE);
+    ASSERT_TRUE(PumpUntil([&] { return window_->Taskbar().Shown().mode == TaskbarMode::kError; }, 30000));
+    EXPECT_EQ("停止转换", Find("btnStart")->GetText()) << "the error state came after the run";
+    ASSERT_TRUE(PumpUntil([&] { return Status().rfind("全部转换完成", 0) == 0; }, 60000));
+    EXPECT_EQ(1, window_->FailedInRun());
+    EXPECT_EQ(TaskbarMode::kNone, window_->Taskbar().Shown().mode);
+    EXPECT_EQ("转换完成：成功 2 个，失败 1 个", window_->GetTrayIcon().LastBalloon());
+}
+
+TEST_F(RunWatch, TheEndBalloonByWhereTheWindowIs) {
+    // Hidden in the tray and stopped: the stop's own text.
+    ASSERT_NO_FATAL_FAILURE(
+        OpenWith({Source("hidden.avi", "convert-partial=10\nconvert-sleep=60000\n"), Source("later.avi", "")}));
+    HWND window = window_->GetHWND();
+    Click("btnStart");
+    ShowWindow(window, SW_HIDE);
+    ASSERT_TRUE(PumpUntil([&] { return RunningConverters() == 1; }));
+    Click("btnStart");
+    ASSERT_TRUE(PumpUntil([&] { return Status().rfind("已停止", 0) == 0; }, 30000));
+    EXPECT_EQ("已停止：完成 0 个，失败 0 个，未转换 2 个", window_->GetTrayIcon().LastBalloon());
+
+    // In front: the balloon repeats the status line, as it always has.
+    ShowWindow(window, SW_SHOWNORMAL);
+    SetForegroundWindow(window);
+    WriteTextFile(output_.File("hidden.avi.fake"), "report-file=1\n");
+    Click("btnStart");
+    ASSERT_TRUE(PumpUntil([&] { return Status().rfind("全部转换完成", 0) == 0; }, 30000));
+    if (GetForegroundWindow() == window) {
+        EXPECT_EQ(Status(), window_->GetTrayIcon().LastBalloon());
+    } else {
+        EXPECT_EQ("转换完成：成功 2 个，失败 0 个", window_->GetTrayIcon().LastBalloon());
+    }
+}
+
+}  // namespace
