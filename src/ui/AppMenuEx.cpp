@@ -28,30 +28,32 @@ void CAppMenuEx::OnWindowInit() {
     listCatLeft_ = static_cast<CListUI*>(paintManager_.FindControl(std::string("listCatLeft")));
     listCatRight_ = static_cast<CListUI*>(paintManager_.FindControl(std::string("listCatRight")));
     LoadCatalog(categories_, presets_);
-    const int savedTab = GetAppConfig()->cattabindex;
+    // The preset in use, which on a fresh install is the first video preset that nothing has
+    // saved yet; before the catalogue has been read, the saved choice.
+    const APPCONFIG* config = GetAppConfig();
+    const bool inUse = currentPreset.presetId != 0;
+    shownTab_ = inUse ? currentPreset.tabIndex : config->cattabindex;
+    shownCategory_ = inUse ? currentPreset.categoryId : config->catleftindex;
+    shownPreset_ = inUse ? currentPreset.presetId : config->catrightindex;
     COptionUI* tabs[] = {btnPageVideo_, btnPageAudio_, btnPageDevice_};
-    if (savedTab >= 0 && savedTab <= 2 && tabs[savedTab]) tabs[savedTab]->Selected(true);
-    FillCategories(savedTab);
+    if (shownTab_ >= 0 && shownTab_ <= 2 && tabs[shownTab_]) tabs[shownTab_]->Selected(true);
+    FillCategories(shownTab_);
 }
 
 void CAppMenuEx::FillCategories(int tab) {
     if (currentTab_ == tab || !listCatLeft_) return;
     listCatLeft_->RemoveAll();
-    const APPCONFIG* config = GetAppConfig();
-    size_t saved = 0;
-    for (size_t j = 0; j < categories_.size(); ++j) {
-        DisplayCategory& category = *categories_[j];
+    int shownRow = -1;
+    for (auto& category : categories_) {
         // A row index is only meaningful for the tab shown now.
-        category.rowIndex = -1;
-        if (InTab(category.id, tab)) AddCategoryRow(category);
-        if (category.id == config->catleftindex) saved = j;
+        category->rowIndex = -1;
+        if (InTab(category->id, tab)) AddCategoryRow(*category);
+        if (category->id == shownCategory_) shownRow = category->rowIndex;
     }
     currentTab_ = tab;
-    if (tab == config->cattabindex) {
-        FillPresets(config->catleftindex);
-        if (!categories_.empty() && categories_[saved]->rowIndex != -1) {
-            listCatLeft_->SelectItem(categories_[saved]->rowIndex, false);
-        }
+    if (tab == shownTab_) {
+        FillPresets(shownCategory_);
+        if (shownRow != -1) listCatLeft_->SelectItem(shownRow, false);
     } else {
         FillPresets(0);
     }
@@ -71,13 +73,12 @@ void CAppMenuEx::AddCategoryRow(DisplayCategory& category) {
 void CAppMenuEx::FillPresets(int categoryId) {
     if (!listCatRight_) return;
     listCatRight_->RemoveAll();
-    const int savedPreset = GetAppConfig()->catrightindex;
     int selected = -1;
     for (auto& preset : presets_) {
         preset->rowIndex = -1;
         if (preset->categoryId != categoryId) continue;
         AddPresetRow(*preset);
-        if (preset->presetId == savedPreset) selected = preset->rowIndex;
+        if (preset->presetId == shownPreset_) selected = preset->rowIndex;
     }
     if (selected != -1) listCatRight_->SelectItem(selected, false);
 }

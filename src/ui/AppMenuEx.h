@@ -31,4 +31,8 @@ private:
     CategoryList categories_;
     PresetList presets_;
     int currentTab_ = -1;
+    // The choice the chooser opens on (tab, category id, preset id).
+    int shownTab_ = 0;
+    int shownCategory_ = 0;
+    int shownPreset_ = 0;
 };

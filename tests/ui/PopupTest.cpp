@@ -144,6 +144,36 @@ TEST_F(Popups, ChooserSelectsTheSavedChoiceAndAPresetClickRelabelsSavesAndCloses
     EXPECT_EQ(chosenId, ProfileReadInt(where, "convert", "catrightindex", -1));
 }
 
+// A fresh install has saved no choice: the chooser opens on the preset the window uses (the
+// first video preset), its category highlighted and its row selected, not on an empty list.
+TEST_F(Popups, OnAFreshInstallTheChooserOpensOnThePresetInUse) {
+    CategoryList categories;
+    PresetList presets;
+    LoadCatalog(categories, presets);
+    EncParamInfo first;
+    ASSERT_TRUE(FindFirstVideoPreset(categories, presets, first));
+    APPCONFIG* config = GetAppConfig();
+    config->cattabindex = 0;
+    config->catleftindex = 0;
+    config->catrightindex = 0;
+    OpenWindow();
+    ASSERT_TRUE(PumpUntil([&] { return Find("cmbConverTo")->GetText() == DescribePreset(first); }, 5000));
+
+    Click("cmbConverTo");
+    auto* chooser = static_cast<CAppMenuEx*>(window_->LastPopup());
+    ASSERT_NE(nullptr, chooser);
+    ASSERT_TRUE(PumpUntil([&] { return chooser->GetCurrentTab() == 0; }, 5000));
+    auto* left = static_cast<CListUI*>(Named(chooser, "listCatLeft"));
+    auto* right = static_cast<CListUI*>(Named(chooser, "listCatRight"));
+    ASSERT_GE(left->GetCurSel(), 0);
+    EXPECT_EQ(first.categoryId, reinterpret_cast<DisplayCategory*>(left->GetItemAt(left->GetCurSel())->GetTag())->id);
+    ASSERT_GE(right->GetCurSel(), 0);
+    EXPECT_EQ(first.presetId,
+              reinterpret_cast<EncParamInfo*>(right->GetItemAt(right->GetCurSel())->GetTag())->presetId);
+    SendMessage(chooser->GetHWND(), WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_TRUE(WaitClosed(chooser));
+}
+
 // Every device family makes an MP4 file: the device tab calls each category by its family,
 // never "MP4" seven times.
 TEST_F(Popups, DeviceTabCallsEachCategoryByItsFamily) {
