@@ -1,6 +1,10 @@
-// Speed of the file list with rows from item.xml: 10,000 rows against 100. Each figure is
-// printed as "<figure>: <value> <unit> vs <baseline> <unit> = <ratio>x".
+// Speed of the file list with rows from item.xml: 10,000 rows against 100; the memory a row
+// takes at 10,000 rows against the goal of 2 KB; clearing 20,000 rows against clearing 100 in a
+// list that belongs to a window. Each figure is printed as
+// "<figure>: <value> <unit> vs <baseline> <unit> = <ratio>x".
 #include <windows.h>
+// The process memory counters build on windows.h.
+#include <psapi.h>
 
 #include <chrono>
 #include <cstdio>
@@ -75,6 +79,31 @@ void Print(const char* figure, double value, double baseline, const char* unit) 
     std::printf("%s: %.1f %s vs %.1f %s = %.2fx\n", figure, value, unit, baseline, unit, value / baseline);
 }
 
+size_t PrivateBytes() {
+    PROCESS_MEMORY_COUNTERS_EX counters = {};
+    counters.cb = sizeof(counters);
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof(counters));
+    // Wine leaves the private figure at 0; its page-file figure counts the same commit.
+    return counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage;
+}
+
+// Microseconds for RemoveAll on a list of that many rows whose manager has a window (rows then
+// leave at once and are destroyed on the window's timer, which this program never lets fire).
+double ClearRows(int rows) {
+    HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
+    double spent = 0;
+    {
+        ListBench bench;
+        bench.manager.Init(window);
+        bench.Insert(rows);
+        auto start = Clock::now();
+        bench.list->RemoveAll();
+        spent = Since(start);
+    }
+    DestroyWindow(window);
+    return spent;
+}
+
 }  // namespace
 
 int main() {
@@ -83,10 +112,16 @@ int main() {
         std::fprintf(stderr, "bench_skinui: %s\n", error.c_str());
         return 1;
     }
+    // Measured first, while the heap has nothing to reuse.
+    ListBench().Insert(10);
+    const size_t before = PrivateBytes();
+    {
+        ListBench rows;
+        rows.Insert(10000);
+        Print("list-row-memory", static_cast<double>(PrivateBytes() - before) / 10000.0, 2048.0, "bytes/row");
+    }
     auto small = std::make_unique<ListBench>();
     auto large = std::make_unique<ListBench>();
-    // Warm the layout cache and the pictures first.
-    ListBench().Insert(10);
     double insertSmall = small->Insert(100);
     double insertLarge = large->Insert(10000);
     Print("list-10k-insert", insertLarge, insertSmall, "us/row");
@@ -100,5 +135,12 @@ int main() {
     double scrollSmall = small->ScrollPages(10);
     double scrollLarge = large->ScrollPages(10);
     Print("list-10k-scroll", scrollLarge, scrollSmall, "us/page");
+    small.reset();
+    large.reset();
+
+    const double clearSmall = ClearRows(100);
+    const double clearLarge = ClearRows(20000);
+    Print("list-clear-20k", clearLarge / 1000.0, clearSmall / 1000.0, "ms");
+    Print("list-clear-20k-frame", clearLarge / 1000.0, 16.0, "ms");
     return 0;
 }

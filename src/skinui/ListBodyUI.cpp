@@ -3,7 +3,6 @@
 // that a change to one of them repaints nothing.
 #include <algorithm>
 #include <chrono>
-#include <unordered_set>
 
 #include "GdiObjects.h"
 #include "ListUI.h"
@@ -65,12 +64,17 @@ void CListBodyUI::RemoveAll() {
     shown_.clear();
     if (manager_ && items_.size() >= kRowsDestroyedAtOnce &&
         manager_->SetTimer(this, kDestroyClearedTimer, kDestroyClearedMs)) {
-        std::unordered_set<const CControlUI*> rows;
-        rows.reserve(items_.size());
-        for (const auto& row : items_) rows.insert(row.get());
-        manager_->ReapSubtrees(rows);
-        for (auto& row : items_) cleared_.push_back(std::move(row));
-        items_.clear();
+        // The body's children are its rows and its scroll bars.
+        manager_->ReapSubtrees([this](const CControlUI* control) {
+            return control->GetParent() == this && control != GetVerticalScrollBar() &&
+                   control != GetHorizontalScrollBar();
+        });
+        if (cleared_.empty()) {
+            cleared_.swap(items_);
+        } else {
+            for (auto& row : items_) cleared_.push_back(std::move(row));
+            items_.clear();
+        }
         NeedUpdate();
     } else {
         CVerticalLayoutUI::RemoveAll();

@@ -298,11 +298,10 @@ void CPaintManagerUI::ReapObjects(CControlUI* control) {
     }
 }
 
-void CPaintManagerUI::ReapSubtrees(const std::unordered_set<const CControlUI*>& roots) {
-    if (roots.empty()) return;
-    auto inside = [&roots](const CControlUI* control) {
+void CPaintManagerUI::ReapSubtrees(const std::function<bool(const CControlUI*)>& isRoot) {
+    auto inside = [&isRoot](const CControlUI* control) {
         for (const CControlUI* at = control; at; at = at->GetParent()) {
-            if (roots.count(at)) return true;
+            if (isRoot(at)) return true;
         }
         return false;
     };

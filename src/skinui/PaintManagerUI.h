@@ -8,11 +8,11 @@
 #include <commctrl.h>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "GdiObjects.h"
@@ -108,9 +108,9 @@ public:
     bool InitControls(CControlUI* control, CControlUI* parent = nullptr);
     // Forgets every reference to a control that is going away.
     void ReapObjects(CControlUI* control);
-    // The same at once for whole subtrees (these roots and everything inside them) that are
-    // taken out of the tree now and destroyed later.
-    void ReapSubtrees(const std::unordered_set<const CControlUI*>& roots);
+    // The same at once for whole subtrees (the controls isRoot accepts and everything inside
+    // them) that are taken out of the tree now and destroyed later.
+    void ReapSubtrees(const std::function<bool(const CControlUI*)>& isRoot);
     void RegisterName(CControlUI* control);
     void UnregisterName(CControlUI* control);
 
