@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <thread>
 
 #include "AppConfig.h"
@@ -21,6 +22,37 @@
 #include "WindowMessages.h"
 
 namespace {
+
+// A folder's change notification, closed with its own call.
+class FolderChanges {
+public:
+    explicit FolderChanges(const std::string& folder)
+        : handle_(FindFirstChangeNotificationA(
+              folder.c_str(), FALSE,
+              FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE)) {}
+    ~FolderChanges() {
+        if (handle_ != INVALID_HANDLE_VALUE) FindCloseChangeNotification(handle_);
+    }
+    FolderChanges(const FolderChanges&) = delete;
+    FolderChanges& operator=(const FolderChanges&) = delete;
+
+    // Waits until done() holds, looking again whenever a file of the folder changes (and at
+    // least once a second, should a change go unreported); false after limitMs.
+    bool WaitFor(const std::function<bool()>& done, DWORD limitMs) {
+        const ULONGLONG end = GetTickCount64() + limitMs;
+        while (!done()) {
+            const ULONGLONG now = GetTickCount64();
+            if (now >= end) return false;
+            const DWORD wait = static_cast<DWORD>(std::min<ULONGLONG>(end - now, 1000));
+            if (handle_ == INVALID_HANDLE_VALUE || WaitForSingleObject(handle_, wait) != WAIT_OBJECT_0) continue;
+            FindNextChangeNotification(handle_);
+        }
+        return true;
+    }
+
+private:
+    HANDLE handle_;
+};
 
 class RunControlTest : public EngineFixture {
 protected:
@@ -135,11 +167,16 @@ TEST_F(RunControlTest, StopEndsRunningConversionsAndStartsNoNewOne) {
     settings.maxthread = 2;
     settings.stopEvent = stop.Get();
     sink_->Clear();
+    // Watched from before the start, so that no write of the converters goes unseen.
+    FolderChanges outputs(output_.Path());
     std::thread run([&] { ConvertCoordinator(sink_->Handle(), settings); });
     // Stop once two conversions are under way, each with its partial output written.
     auto partial = [&](const char* name) { return ReadWholeFile(output_.File(name)).size() == 100; };
-    for (int i = 0; i < 600 && !(partial("a.MKV") && partial("b.MKV")); ++i) Sleep(50);
-    ASSERT_TRUE(partial("a.MKV") && partial("b.MKV"));
+    if (!outputs.WaitFor([&] { return partial("a.MKV") && partial("b.MKV"); }, 30000)) {
+        SetEvent(stop.Get());
+        run.join();
+        FAIL() << "the two conversions never wrote their partial outputs";
+    }
     ASSERT_EQ(2u, RunningConverters());
     SetEvent(stop.Get());
     run.join();
