@@ -1,11 +1,16 @@
 // bench_ui: a folder of 2,000 small files dropped on the real main window. Figures:
 //   drop-2000            time from the drop until the last row is laid out and painted, against the
 //                        engine-only import of the same folder into a sink window
-//   drop-2000-roundtrip  median round trip of a message to the window while that import runs,
-//                        against the same while the window is idle
-// The program folder has no ffmpeg.exe, so each row's probe ends at once and the figures are
-// the window's own work.
+//   drop-2000-roundtrip  round trips of a message to the window while that import runs (median,
+//                        p95 and max), against the same while the window is idle
+//   drop-2000-probe-roundtrip-max / -p95
+//                        the same with real probes: ffmpeg.exe beside the program and 2,000 copies
+//                        of a real clip, measured from the drop until the last row is probed (at
+//                        most kProbePhaseMs), against the idle window's
+// In the first drop the program folder has no ffmpeg.exe, so each row's probe ends at once and
+// the figures are the window's own work.
 #include <windows.h>
+// The shell's declarations build on windows.h.
 #include <objbase.h>
 #include <shlobj.h>
 
@@ -13,6 +18,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,25 +29,37 @@
 #include "ItemList.h"
 #include "MainWindowLink.h"
 #include "MainWnd.h"
+#include "ProbePool.h"
 #include "SinkWindow.h"
 #include "UpdateCheckLauncher.h"
 
 namespace {
 
 constexpr int kFiles = 2000;
+constexpr double kProbePhaseMs = 60000;
 using Clock = std::chrono::steady_clock;
 
 double MillisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-std::string MakeFolder() {
+std::string TempFolderNamed(const char* name) {
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
-    const std::string folder = std::string(temp) + "tarnwick-bench-ui-" + std::to_string(GetCurrentProcessId()) + "\\";
+    const std::string folder = std::string(temp) + name + std::to_string(GetCurrentProcessId()) + "\\";
     CreateDirectoryA(folder.c_str(), nullptr);
+    return folder;
+}
+
+// kFiles files: copies of clip, or five bytes each when clip is empty.
+std::string MakeFolder(const char* name, const std::string& clip = std::string()) {
+    const std::string folder = TempFolderNamed(name);
     for (int i = 0; i < kFiles; ++i) {
         const std::string path = folder + "clip" + std::to_string(i) + ".mp4";
+        if (!clip.empty()) {
+            CopyFileA(clip.c_str(), path.c_str(), FALSE);
+            continue;
+        }
         HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         DWORD written = 0;
         WriteFile(file, "small", 5, &written, nullptr);
@@ -50,7 +68,32 @@ std::string MakeFolder() {
     return folder;
 }
 
+std::string BenchFolder() {
+    char path[MAX_PATH];
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder = path;
+    return folder.substr(0, folder.find_last_of('\\') + 1);
+}
+
+bool RunAndWait(const std::string& commandLine) {
+    STARTUPINFOA startup = {sizeof(startup)};
+    PROCESS_INFORMATION process = {};
+    std::string line = commandLine;
+    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                        &process)) {
+        return false;
+    }
+    WaitForSingleObject(process.hProcess, INFINITE);
+    DWORD code = 1;
+    GetExitCodeProcess(process.hProcess, &code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return code == 0;
+}
+
 void RemoveFolder(const std::string& folder) {
+    DeleteFileA((folder + "ffmpeg.exe").c_str());
+    DeleteFileA((folder + "source.mp4").c_str());
     for (int i = 0; i < kFiles; ++i) DeleteFileA((folder + "clip" + std::to_string(i) + ".mp4").c_str());
     RemoveDirectoryA(folder.c_str());
 }
@@ -75,7 +118,11 @@ HDROP MakeDrop(const std::string& path) {
     return static_cast<HDROP>(memory);
 }
 
-// Round trips of a message to the window from another thread until stop is set; the median.
+struct RoundTripFigures {
+    double median = 0, p95 = 0, max = 0;
+};
+
+// Round trips of a message to the window from another thread until stop is set.
 class RoundTrips {
 public:
     explicit RoundTrips(HWND window) {
@@ -90,16 +137,20 @@ public:
         });
     }
     // The window thread keeps pumping until the sender has seen the stop.
-    double StopAndMedian() {
+    RoundTripFigures Stop() {
         stop_ = true;
         while (!finished_) {
             Pump();
             Sleep(1);
         }
         thread_.join();
-        if (samples_.empty()) return 0;
+        RoundTripFigures figures;
+        if (samples_.empty()) return figures;
         std::sort(samples_.begin(), samples_.end());
-        return samples_[samples_.size() / 2];
+        figures.median = samples_[samples_.size() / 2];
+        figures.p95 = samples_[std::min(samples_.size() - 1, samples_.size() * 95 / 100)];
+        figures.max = samples_.back();
+        return figures;
     }
 
 private:
@@ -114,6 +165,72 @@ void Print(const char* figure, double value, double baseline, const char* unit) 
                 baseline > 0 ? value / baseline : 0.0);
 }
 
+// Pumps the window for ms while another thread measures its round trips.
+RoundTripFigures IdleRoundTrips(HWND window, double ms) {
+    RoundTrips idle(window);
+    const auto start = Clock::now();
+    while (MillisecondsSince(start) < ms) {
+        Pump();
+        Sleep(1);
+    }
+    return idle.Stop();
+}
+
+void PumpUntil(const std::function<bool()>& done, double limitMs) {
+    const auto start = Clock::now();
+    while (!done() && MillisecondsSince(start) < limitMs) {
+        Pump();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+}
+
+bool AllProbed() {
+    auto list = LockItemList();
+    if (list->items.size() < static_cast<size_t>(kFiles)) return false;
+    for (const MediaItemRef& item : list->items) {
+        if (item->probeState.load() != ProbeState::kDone) return false;
+    }
+    return true;
+}
+
+// Real probes: ffmpeg.exe beside the program and a folder of copies of one clip it made.
+void MeasureWithProbes(CMainWnd& window, const std::string& programFolder, const RoundTripFigures& idle) {
+    const std::string tool = BenchFolder() + "ffmpeg.exe";
+    if (GetFileAttributesA(tool.c_str()) == INVALID_FILE_ATTRIBUTES ||
+        !CopyFileA(tool.c_str(), (programFolder + "ffmpeg.exe").c_str(), FALSE)) {
+        std::printf("drop-2000-probe-roundtrip-max: skipped (no ffmpeg.exe beside the benchmark)\n");
+        return;
+    }
+    const std::string source = programFolder + "source.mp4";
+    if (!RunAndWait("\"" + tool +
+                    "\" -v error -f lavfi -i testsrc=duration=1:size=640x360:rate=5 -pix_fmt yuv420p -y \"" + source +
+                    "\"")) {
+        std::printf("drop-2000-probe-roundtrip-max: skipped (ffmpeg.exe could not make a clip)\n");
+        return;
+    }
+    const std::string folder = MakeFolder("tarnwick-bench-ui-clips-", source);
+    auto* list = static_cast<CListUI*>(window.PaintManager().FindControl(std::string("lstFile")));
+    RoundTrips busy(window.GetHWND());
+    const auto start = Clock::now();
+    PostMessage(window.GetHWND(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(folder)), 0);
+    PumpUntil([&] { return list->GetCount() >= kFiles && AllProbed(); }, kProbePhaseMs);
+    const double probedMs = MillisecondsSince(start);
+    const RoundTripFigures figures = busy.Stop();
+    size_t probed = 0;
+    {
+        auto items = LockItemList();
+        for (const MediaItemRef& item : items->items) probed += item->probeState.load() == ProbeState::kDone;
+    }
+    Print("drop-2000-probe-roundtrip-max", figures.max, idle.max, "ms");
+    Print("drop-2000-probe-roundtrip-p95", figures.p95, idle.p95, "ms");
+    std::printf("drop-2000-probe-rows-probed: %zu of %d in %.0f ms\n", probed, kFiles, probedMs);
+    window.ClearList();
+    PumpUntil([] { return GetProbePool().Queued() == 0 && ItemCount() == 0; }, 120000);
+    // Probes that were running end on their own; their pictures go with their items.
+    PumpUntil([&] { return window.RemovedItemsWaiting() == 0; }, 120000);
+    RemoveFolder(folder);
+}
+
 }  // namespace
 
 int main() {
@@ -121,12 +238,9 @@ int main() {
     CPaintManagerUI::SetInstance(GetModuleHandleA(nullptr));
     FillAppInfo(GetAppInfo(), "");
     SetUpdateCheckStarter([](bool) {});
-    const std::string folder = MakeFolder();
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
+    const std::string folder = MakeFolder("tarnwick-bench-ui-");
     APPCONFIG* config = GetAppConfig();
-    config->programFolder = std::string(temp) + "tarnwick-bench-ui-program\\";
-    CreateDirectoryA(config->programFolder.c_str(), nullptr);
+    config->programFolder = TempFolderNamed("tarnwick-bench-ui-program-");
 
     // The engine alone: the folder imported into the sink window.
     double engineMs = 0;
@@ -150,32 +264,29 @@ int main() {
         Pump();
         Sleep(5);
     }
-    double idleMedian = 0;
-    {
-        RoundTrips idle(window.GetHWND());
-        const auto start = Clock::now();
-        while (MillisecondsSince(start) < 1000) {
-            Pump();
-            Sleep(1);
-        }
-        idleMedian = idle.StopAndMedian();
-    }
+    const RoundTripFigures idle = IdleRoundTrips(window.GetHWND(), 1000);
 
     auto* list = static_cast<CListUI*>(window.PaintManager().FindControl(std::string("lstFile")));
     RoundTrips busy(window.GetHWND());
     const auto start = Clock::now();
     PostMessage(window.GetHWND(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(folder)), 0);
-    while (list->GetCount() < kFiles && MillisecondsSince(start) < 600000) {
-        Pump();
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
+    PumpUntil([&] { return list->GetCount() >= kFiles; }, 600000);
     list->EnsureVisible(kFiles - 1);
     RedrawWindow(window.GetHWND(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     const double windowMs = MillisecondsSince(start);
-    const double busyMedian = busy.StopAndMedian();
+    const RoundTripFigures figures = busy.Stop();
 
     Print("drop-2000", windowMs, engineMs, "ms");
-    Print("drop-2000-roundtrip", busyMedian, idleMedian, "ms");
+    Print("drop-2000-roundtrip", figures.median, idle.median, "ms");
+    Print("drop-2000-roundtrip-p95", figures.p95, idle.p95, "ms");
+    Print("drop-2000-roundtrip-max", figures.max, idle.max, "ms");
+
+    while (window.RunningThreads() > 0) {
+        Pump();
+        Sleep(5);
+    }
+    window.ClearList();
+    MeasureWithProbes(window, config->programFolder, idle);
 
     while (window.RunningThreads() > 0) {
         Pump();
@@ -183,5 +294,6 @@ int main() {
     }
     DestroyWindow(window.GetHWND());
     RemoveFolder(folder);
+    RemoveFolder(config->programFolder);
     return 0;
 }
