@@ -11,9 +11,9 @@
 
 #include "AppBaseMainWnd.h"
 #include "BackgroundThreads.h"
+#include "resource.h"
 #include "RunProgress.h"
 #include "TaskbarProgress.h"
-#include "resource.h"
 #include "UniqueHandle.h"
 
 class CAppMenu;
@@ -59,7 +59,7 @@ public:
     const TaskbarProgress& Taskbar() const { return taskbar_; }
 
 protected:
-    LPCSTR GetResourceID() const override { return MAKEINTRESOURCEA(101); }
+    LPCSTR GetResourceID() const override { return MAKEINTRESOURCEA(IDR_SKIN_ZIP); }
     LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
     LRESULT OnCreate(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
 
