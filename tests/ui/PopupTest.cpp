@@ -38,6 +38,13 @@ protected:
     bool WaitClosed(CAppMenu* popup) {
         return PumpUntil([popup] { return !IsWindow(popup->GetHWND()); }, 5000);
     }
+    // Opens the chooser from its button; null unless it opened on the video tab.
+    CAppMenuEx* OpenChooserOnVideoTab() {
+        Click("cmbConverTo");
+        auto* chooser = static_cast<CAppMenuEx*>(window_->LastPopup());
+        if (!chooser || !PumpUntil([&] { return chooser->GetCurrentTab() == 0; }, 5000)) return nullptr;
+        return chooser;
+    }
 };
 
 TEST_F(Popups, MainMenuShowsFiveRowsWithItsShadowAndForwardsTheCommandAfterClosing) {
@@ -90,10 +97,8 @@ TEST_F(Popups, ChooserSelectsTheSavedChoiceAndAPresetClickRelabelsSavesAndCloses
     ASSERT_TRUE(PumpUntil([this] { return FileList()->GetCount() == 1; }));
 
     SetCursorPos(300, 300);
-    Click("cmbConverTo");
-    auto* chooser = static_cast<CAppMenuEx*>(window_->LastPopup());
+    CAppMenuEx* chooser = OpenChooserOnVideoTab();
     ASSERT_NE(nullptr, chooser);
-    ASSERT_TRUE(PumpUntil([&] { return chooser->GetCurrentTab() == 0; }, 5000));
     auto* left = static_cast<CListUI*>(Named(chooser, "listCatLeft"));
     auto* right = static_cast<CListUI*>(Named(chooser, "listCatRight"));
     EXPECT_TRUE(static_cast<COptionUI*>(Named(chooser, "btnPageVideo"))->IsSelected());
@@ -159,10 +164,8 @@ TEST_F(Popups, OnAFreshInstallTheChooserOpensOnThePresetInUse) {
     OpenWindow();
     ASSERT_TRUE(PumpUntil([&] { return Find("cmbConverTo")->GetText() == DescribePreset(first); }, 5000));
 
-    Click("cmbConverTo");
-    auto* chooser = static_cast<CAppMenuEx*>(window_->LastPopup());
+    CAppMenuEx* chooser = OpenChooserOnVideoTab();
     ASSERT_NE(nullptr, chooser);
-    ASSERT_TRUE(PumpUntil([&] { return chooser->GetCurrentTab() == 0; }, 5000));
     auto* left = static_cast<CListUI*>(Named(chooser, "listCatLeft"));
     auto* right = static_cast<CListUI*>(Named(chooser, "listCatRight"));
     ASSERT_GE(left->GetCurSel(), 0);
