@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "AppMainApp.h"
+#include "LoopbackHttpServer.h"
 #include "MessageSink.h"
 #include "UpdateCheck.h"
-#include "UpdateServer.h"
 
 class RecordingHost : public UpdateCheckHost {
 public:
@@ -48,7 +48,7 @@ protected:
 
     std::string appName_;
     std::unique_ptr<CAppMainApp> app_;
-    UpdateServer server_;
+    LoopbackHttpServer server_;
     MessageSink sink_;
     RecordingHost host_;
 };

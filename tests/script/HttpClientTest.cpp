@@ -1,15 +1,14 @@
-// The HTTP client against the loopback server's canned replies (http_server.py).
+// The HTTP client against the loopback server's canned replies (CannedHttpServer.cpp).
 #include <gtest/gtest.h>
 #include <objbase.h>
 #include <windows.h>
-#include <zlib.h>
 
 #include <chrono>
 #include <functional>
 #include <thread>
 
+#include "CannedHttpServer.h"
 #include "HttpClient.h"
-#include "LoopbackServer.h"
 
 namespace {
 
@@ -49,12 +48,6 @@ const struct {
          return f;
      }},
 };
-
-std::string Stats() {
-    std::string text;
-    HttpGetRawEx(text, TestHttpServer().Url("/__stats"), nullptr);
-    return text;
-}
 
 // One row per reply: what each of the three GETs gives for it.
 struct GetCase {
@@ -146,7 +139,7 @@ TEST(HttpGetTest, UrlWithoutSchemeIsRetriedWithHttp) {
 
 TEST(HttpGetTest, EncryptedPortIsRefusedByTheRawGetsWithoutTraffic) {
     REQUIRE_SEND_HOST();
-    const std::string before = Stats();
+    const int before = TestHttpServer().SecureConnections();
     for (const std::string& url :
          {"https://" + TestHttpServer().sendHost + "/plain", "http://" + TestHttpServer().sendHost + ":443/plain"}) {
         for (int i = 0; i < 2; ++i) {
@@ -155,11 +148,11 @@ TEST(HttpGetTest, EncryptedPortIsRefusedByTheRawGetsWithoutTraffic) {
             EXPECT_EQ("", got.text);
         }
     }
-    EXPECT_EQ(before, Stats());
+    EXPECT_EQ(before, TestHttpServer().SecureConnections());
     // The whole-URL GET does go there (and fails, since nothing speaks TLS on that port).
     std::string text;
     EXPECT_EQ(kHttpFailure, HttpGetText("https://" + TestHttpServer().sendHost + "/plain", text));
-    EXPECT_NE(before, Stats());
+    EXPECT_NE(before, TestHttpServer().SecureConnections());
 }
 
 TEST(HttpGetTest, AgentsAndReferer) {
@@ -226,20 +219,6 @@ TEST(HttpGetTest, RandomAgentText) {
         EXPECT_EQ("0.", agent.substr(0, 2));
         EXPECT_EQ(std::string::npos, agent.find_first_not_of("0123456789", 2)) << agent;
     }
-}
-
-std::string Compress(const std::string& data, int windowBits) {
-    z_stream stream{};
-    deflateInit2(&stream, 9, Z_DEFLATED, windowBits, 9, Z_DEFAULT_STRATEGY);
-    std::string out(deflateBound(&stream, static_cast<uLong>(data.size())) + 64, '\0');
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    stream.avail_in = static_cast<uInt>(data.size());
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = static_cast<uInt>(out.size());
-    deflate(&stream, Z_FINISH);
-    out.resize(stream.total_out);
-    deflateEnd(&stream);
-    return out;
 }
 
 TEST(InflateTextTest, ZlibGzipAndNeither) {

@@ -10,7 +10,7 @@
 #include <chrono>
 #include <mutex>
 
-#include "LoopbackServer.h"
+#include "CannedHttpServer.h"
 #include "LuaApi.h"
 #include "Md5.h"
 #include "OpenUrl.h"
@@ -347,7 +347,7 @@ TEST_F(StarTest, OpenUrlHandsTheAddressOn) {
 
 TEST_F(StarTest, NetworkEntries) {
     REQUIRE_HTTP_SERVER();
-    const LoopbackServer& server = TestHttpServer();
+    const CannedHttpServer& server = TestHttpServer();
     const std::string localhost = "http://localhost:" + std::to_string(server.port);
     ExpectAll({
         {"show(star.gethtml(" + Quoted(server.Url("/charset-lower")) + "))", "1:中文"},
