@@ -11,26 +11,6 @@
 
 namespace {
 
-// Length of the character that starts at text[i]: 2 for a lead byte followed by a trail
-// byte in the thread's ANSI code page, else 1.
-size_t CharLength(const std::string& text, size_t i) {
-    return IsDBCSLeadByteEx(CP_THREAD_ACP, static_cast<BYTE>(text[i])) && i + 1 < text.size() ? 2 : 1;
-}
-
-std::string SlashesToBackslashes(std::string text) {
-    for (size_t i = 0; i < text.size(); i += CharLength(text, i)) {
-        if (text[i] == '/') text[i] = '\\';
-    }
-    return text;
-}
-
-// True when the last character (not merely the last byte) is a backslash.
-bool EndsWithBackslash(const std::string& text) {
-    size_t last = std::string::npos;
-    for (size_t i = 0; i < text.size(); i += CharLength(text, i)) last = i;
-    return last != std::string::npos && text[last] == '\\';
-}
-
 // The invariant upper case that the system's ordinal, case-ignoring comparison uses.
 void UpperCaseInPlace(std::wstring& text) {
     if (text.empty()) return;
@@ -39,14 +19,6 @@ void UpperCaseInPlace(std::wstring& text) {
 }
 
 }  // namespace
-
-size_t LastCharIndex(const std::string& text, char wanted) {
-    size_t found = std::string::npos;
-    for (size_t i = 0; i < text.size(); i += CharLength(text, i)) {
-        if (text[i] == wanted) found = i;
-    }
-    return found;
-}
 
 std::string GetFileNamePart(const std::string& path) {
     std::string text = SlashesToBackslashes(path);
@@ -57,13 +29,6 @@ std::string GetFileNamePart(const std::string& path) {
 std::string GetFileExt(const std::string& name) {
     size_t dot = LastCharIndex(name, '.');
     return dot == std::string::npos ? std::string() : name.substr(dot + 1);
-}
-
-std::string AddTrailingBackslash(const std::string& path) {
-    if (path.size() < 2) return path;
-    std::string text = SlashesToBackslashes(path);
-    if (!EndsWithBackslash(text)) text += '\\';
-    return text;
 }
 
 std::string GetFileTitle(const std::string& path) {
@@ -92,7 +57,7 @@ std::string FormatFileSize(uint64_t size) {
 
 std::string UpperAscii(const std::string& text) {
     std::string upper = text;
-    for (size_t i = 0; i < upper.size(); i += CharLength(upper, i)) {
+    for (size_t i = 0; i < upper.size(); i = NextCharStart(upper, i)) {
         if (upper[i] >= 'a' && upper[i] <= 'z') upper[i] = static_cast<char>(upper[i] - 'a' + 'A');
     }
     return upper;

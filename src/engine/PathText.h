@@ -5,14 +5,13 @@
 #include <cstdint>
 #include <string>
 
+#include "AnsiText.h"  // LastCharIndex, AddTrailingBackslash
+
 // "/" to backslash; the text after the last backslash (empty when the path ends with one,
 // the whole text when it has none).
 std::string GetFileNamePart(const std::string& path);
 // The text after the last "."; empty when there is no ".".
 std::string GetFileExt(const std::string& name);
-// Texts shorter than 2 characters are returned unchanged; otherwise "/" becomes a backslash
-// and a backslash is appended unless the text ends with one.
-std::string AddTrailingBackslash(const std::string& path);
 // The file name of a path without its extension; a path naming an existing folder keeps its
 // last component whole, and so does a component without ".".
 std::string GetFileTitle(const std::string& path);
@@ -31,7 +30,3 @@ std::wstring ItemPathKey(const std::string& path);
 // trailing backslash) and its name, without a system call. Trailing dots and spaces of the
 // name go, as they go when the system makes a path full, so that both keys of a file agree.
 std::wstring ItemPathKey(const std::wstring& folderKey, const std::string& name);
-
-// Byte offset of the last character equal to wanted (a single-byte character, never the
-// trail byte of a double-byte one), or npos.
-size_t LastCharIndex(const std::string& text, char wanted);

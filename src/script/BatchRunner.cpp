@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "AnsiText.h"
 #include "ProcessRunner.h"
 #include "ProgramFolder.h"
 #include "UniqueHandle.h"
@@ -23,28 +24,10 @@ std::string ChooseFolder(const char* folder) {
     return ProgramFolder();
 }
 
-// Slashes become backslashes and one is appended unless the last character is one; a trail
-// byte of a double-byte character that equals the backslash code does not count.
-std::string WithTrailingBackslash(const std::string& folder) {
-    std::string text;
-    bool endsWithBackslash = false;
-    for (size_t i = 0; i < folder.size(); ++i) {
-        if (IsDBCSLeadByte(static_cast<BYTE>(folder[i])) && i + 1 < folder.size()) {
-            text += folder.substr(i++, 2);
-            endsWithBackslash = false;
-            continue;
-        }
-        char c = folder[i] == '/' ? '\\' : folder[i];
-        text += c;
-        endsWithBackslash = c == '\\';
-    }
-    return endsWithBackslash ? text : text + '\\';
-}
-
 }  // namespace
 
 bool RunBatchText(const char* folder, const std::string& batchText, DWORD timeoutMs) {
-    std::string path = WithTrailingBackslash(ChooseFolder(folder)) + kBatchFileName;
+    std::string path = AddTrailingBackslash(ChooseFolder(folder)) + kBatchFileName;
     {
         UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));

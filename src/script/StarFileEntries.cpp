@@ -5,6 +5,7 @@
 // Last of the three.
 #include <gdiplus.h>
 
+#include "AnsiText.h"
 #include "StarArguments.h"
 #include "StarEntries.h"
 #include "TextHelpers.h"
@@ -25,10 +26,10 @@ std::string CallingScriptFolder(lua_State* state) {
     for (char& c : path) {
         if (c == '/') c = '\\';
     }
-    size_t last = FindLastSingleByteChar(path, '\\');
+    size_t last = LastCharIndex(path, '\\');
     if (last != std::string::npos && last + 1 == path.size()) {
         path.pop_back();
-        last = FindLastSingleByteChar(path, '\\');
+        last = LastCharIndex(path, '\\');
     }
     return last == std::string::npos ? path : path.substr(0, last + 1);
 }

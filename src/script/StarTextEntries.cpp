@@ -1,5 +1,6 @@
 // Star entries over texts: MD5, trimming, code page conversions, escapes, the file name
 // filter, the prefix and the reverse search.
+#include "AnsiText.h"
 #include "Md5.h"
 #include "StarArguments.h"
 #include "StarEntries.h"
@@ -59,7 +60,7 @@ int StarReverseFind(lua_State* state) {
     std::string text = TextArgument(state, 1);
     std::string character = TextArgument(state, 2);
     if (character.empty()) return 0;
-    size_t position = FindLastSingleByteChar(text, character[0]);
+    size_t position = LastCharIndex(text, character[0]);
     if (position == std::string::npos) return 0;
     lua_pushnumber(state, static_cast<lua_Number>(position + 1));
     return 1;

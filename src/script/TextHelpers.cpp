@@ -106,15 +106,3 @@ std::string TrimText(const std::string& text) {
     trimmed.erase(last + 1);
     return trimmed.substr(trimmed.find_first_not_of(kWhitespace));
 }
-
-size_t FindLastSingleByteChar(const std::string& text, char wanted) {
-    size_t found = std::string::npos;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (IsDBCSLeadByte(static_cast<BYTE>(text[i])) && i + 1 < text.size()) {
-            ++i;
-        } else if (text[i] == wanted) {
-            found = i;
-        }
-    }
-    return found;
-}

@@ -19,7 +19,3 @@ std::string UnescapeUnicode(const char* text);
 std::string FilterInvalidFileName(const std::string& text);
 // Removes space, tab, LF, VT, FF and CR from the end, then from the start.
 std::string TrimText(const std::string& text);
-
-// Byte offset of the last single-byte character equal to wanted (the trail byte of a
-// double-byte character never matches), or npos.
-size_t FindLastSingleByteChar(const std::string& text, char wanted);

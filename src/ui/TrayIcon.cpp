@@ -3,16 +3,12 @@
 
 #include <cstring>
 
+#include "AnsiText.h"
 #include "WindowMessages.h"
 
 void CopyCut(char* buffer, size_t size, const std::string& text) {
     if (size == 0) return;
-    size_t length = 0;
-    while (length < text.size()) {
-        const size_t step = IsDBCSLeadByte(static_cast<BYTE>(text[length])) && length + 1 < text.size() ? 2 : 1;
-        if (length + step > size - 1) break;
-        length += step;
-    }
+    const size_t length = CharBoundaryAtOrBefore(text, size - 1);
     std::memcpy(buffer, text.data(), length);
     buffer[length] = '\0';
 }
