@@ -117,11 +117,9 @@ void CPaintManagerUI::EnsureFont(FontEntry& entry) {
     log.lfQuality = ANTIALIASED_QUALITY;
     entry.font.Reset(CreateFontIndirectW(&log));
     entry.info.hFont = entry.font.Get();
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, entry.info.hFont);
-    GetTextMetricsW(dc, &entry.info.tm);
-    SelectObject(dc, old);
-    DeleteDC(dc);
+    UniqueMemoryDC dc(nullptr);
+    skinui::ScopedSelect select(dc.Get(), entry.info.hFont);
+    GetTextMetricsW(dc.Get(), &entry.info.tm);
 }
 
 int CPaintManagerUI::AddFont(const std::string& name, int size, bool bold, bool underline, bool italic) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "AdFeed.h"
+#include "AnsiText.h"
 #include "AddressCheck.h"
 #include "AppInfo.h"
 #include "DeleteCommand.h"
@@ -26,16 +27,6 @@ constexpr char kServerUnreachableText[] = "服务器连接不上，无法获取�
 constexpr char kUpdateHintText[] = "有更新版本，点击查看";
 
 const char* TextOrEmpty(const char* text) { return text ? text : ""; }
-
-// The first "|" of an ANSI text, stepping over double-byte characters whose second byte may
-// have the same value.
-size_t FindBar(const std::string& text) {
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '|') return i;
-        if (IsDBCSLeadByte(static_cast<BYTE>(text[i]))) ++i;
-    }
-    return std::string::npos;
-}
 
 bool IsFrameworkMessage(UINT message) {
     switch (message) {
@@ -178,7 +169,7 @@ void CAppBaseMainWnd::OnSetAd(const char* caption, const char* image) {
         // The picture comes from the maker's server: only a picture of the skin is taken.
         if (image && IsBareImageName(image)) adLabel_->SetBkImage(image);
         const std::string text = TextOrEmpty(caption);
-        const size_t bar = FindBar(text);
+        const size_t bar = FirstCharIndex(text, '|');
         adLabel_->SetText(bar == std::string::npos ? text : text.substr(0, bar));
         adLabel_->SetToolTip(bar == std::string::npos ? text : text.substr(bar + 1));
     }

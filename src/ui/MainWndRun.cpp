@@ -82,6 +82,8 @@ void CMainWnd::SetRunControlsEnabled(bool enabled) {
         btnStart_->SetToolTip(enabled ? kStartTip : kStopTip);
     }
     if (cmbConverTo_) cmbConverTo_->SetEnabled(enabled);
+    // A run writes into the folder of its start and opens that one at its end.
+    if (btnSelSavePath_) btnSelSavePath_->SetEnabled(enabled);
     if (btnClear_) btnClear_->SetVisible(enabled);
     if (btnDel_) btnDel_->SetVisible(enabled);
 }

@@ -63,6 +63,7 @@ TEST_F(ConversionRun, RowsGoFromWaitingToConvertedOrFailedAndTheRunReportsBoth) 
     EXPECT_TRUE(Find("btnStart")->IsEnabled());
     EXPECT_EQ("停止转换", Find("btnStart")->GetText());
     EXPECT_FALSE(Find("cmbConverTo")->IsEnabled());
+    EXPECT_FALSE(Find("btnSelSavePath")->IsEnabled());
     EXPECT_FALSE(Find("btnClear")->IsVisible());
     EXPECT_FALSE(Find("btnDel")->IsVisible());
     Render("05-converting");
@@ -111,6 +112,7 @@ TEST_F(ConversionRun, RowsGoFromWaitingToConvertedOrFailedAndTheRunReportsBoth) 
     EXPECT_TRUE(Find("btnStart")->IsEnabled());
     EXPECT_EQ("开始转换", Find("btnStart")->GetText());
     EXPECT_TRUE(Find("btnClear")->IsVisible());
+    EXPECT_TRUE(Find("btnSelSavePath")->IsEnabled());
     Render("06-finished-one-failure");
 
     // The buttons' clicks: the file and the failure's reason, the converted row's folder.
