@@ -107,8 +107,10 @@ void ConvertOverhead(SinkWindow& sink) {
     if (!CreateHardLinkA(tool.c_str(), (ExeFolder() + "ffmpeg.exe").c_str(), nullptr)) {
         CopyFileA((ExeFolder() + "ffmpeg.exe").c_str(), tool.c_str(), FALSE);
     }
+    // The converter's progress lines stay on: reading them while it runs is part of what a
+    // run costs.
     WriteFileBytes(program.Path() + "data\\param.lua",
-                   "function getparam(s, c, r) return '-loglevel error -c:v libx264 -preset ultrafast -c:a aac' end\n");
+                   "function getparam(s, c, r) return '-c:v libx264 -preset ultrafast -c:a aac' end\n");
 
     std::vector<std::string> clips;
     for (int i = 0; i < 12; ++i) {
