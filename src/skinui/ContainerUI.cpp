@@ -283,14 +283,6 @@ void CContainerUI::PageDown() {
     SetScrollPos(SIZE{GetScrollPos().cx, GetScrollPos().cy + (content.bottom - content.top)});
 }
 
-void CContainerUI::HomeUp() { SetScrollPos(SIZE{GetScrollPos().cx, 0}); }
-
-void CContainerUI::EndDown() { SetScrollPos(SIZE{GetScrollPos().cx, GetScrollRange().cy}); }
-
-void CContainerUI::LineLeft() { SetScrollPos(SIZE{GetScrollPos().cx - GetScrollLineSize(), GetScrollPos().cy}); }
-
-void CContainerUI::LineRight() { SetScrollPos(SIZE{GetScrollPos().cx + GetScrollLineSize(), GetScrollPos().cy}); }
-
 void CContainerUI::EnableScrollBar(bool enableVertical, bool enableHorizontal) {
     auto make = [this](std::unique_ptr<CScrollBarUI>& bar, bool enable, bool horizontal) {
         if (enable && !bar) {

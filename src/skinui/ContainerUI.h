@@ -55,10 +55,6 @@ public:
     void LineDown();
     void PageUp();
     void PageDown();
-    void HomeUp();
-    void EndDown();
-    void LineLeft();
-    void LineRight();
     virtual void EnableScrollBar(bool enableVertical = true, bool enableHorizontal = false);
     virtual CScrollBarUI* GetVerticalScrollBar() const { return vScroll_.get(); }
     virtual CScrollBarUI* GetHorizontalScrollBar() const { return hScroll_.get(); }

@@ -140,16 +140,6 @@ bool CPaintManagerUI::TranslateMessage(const MSG* msg) {
     return false;
 }
 
-void CPaintManagerUI::MessageLoop() {
-    MSG msg;
-    while (GetMessage(&msg, nullptr, 0, 0) > 0) {
-        if (!TranslateMessage(&msg)) {
-            ::TranslateMessage(&msg);
-            DispatchMessage(&msg);
-        }
-    }
-}
-
 bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
     if (!hWnd_) return false;
     if (RunFilters(filters_, uMsg, wParam, lParam, lRes)) return true;

@@ -219,11 +219,6 @@ void CPaintManagerUI::AddReadyImage(const std::string& path, const std::shared_p
     if (!path.empty() && image) diskImages_[path] = image;
 }
 
-void CPaintManagerUI::RemoveImage(const std::string& name) {
-    images_.erase(name);
-    diskImages_.erase(name);
-}
-
 void CPaintManagerUI::RemoveAllImages() {
     images_.clear();
     diskImages_.clear();
@@ -237,8 +232,6 @@ const std::string* CPaintManagerUI::GetDefaultAttributeList(const std::string& c
     auto found = defaultAttributes_.find(controlName);
     return found == defaultAttributes_.end() ? nullptr : &found->second;
 }
-
-void CPaintManagerUI::RemoveAllDefaultAttributeList() { defaultAttributes_.clear(); }
 
 // The tree.
 
@@ -482,17 +475,6 @@ CControlUI* CALLBACK MatchName(CControlUI* control, LPVOID data) {
     return control->GetName() == *static_cast<const std::string*>(data) ? control : nullptr;
 }
 
-struct ClassQuery {
-    const char* className;
-    int remaining;
-};
-
-CControlUI* CALLBACK MatchClass(CControlUI* control, LPVOID data) {
-    auto* query = static_cast<ClassQuery*>(data);
-    if (std::strcmp(control->GetClass(), query->className) != 0) return nullptr;
-    return query->remaining-- == 0 ? control : nullptr;
-}
-
 }  // namespace
 
 CControlUI* CPaintManagerUI::FindControl(POINT pt) const { return FindSubControlByPoint(root_, pt); }
@@ -510,12 +492,6 @@ CControlUI* CPaintManagerUI::FindSubControlByName(CControlUI* parent, const std:
 CControlUI* CPaintManagerUI::FindSubControlByPoint(CControlUI* parent, POINT pt) const {
     if (!parent) return nullptr;
     return parent->FindControl(TakeControl, &pt, UIFIND_VISIBLE | UIFIND_HITTEST | UIFIND_TOP_FIRST);
-}
-
-CControlUI* CPaintManagerUI::FindSubControlByClass(CControlUI* parent, const char* className, int index) const {
-    if (!parent) return nullptr;
-    ClassQuery query{className, index};
-    return parent->FindControl(MatchClass, &query, UIFIND_ALL | UIFIND_ME_FIRST);
 }
 
 // Option groups.

@@ -92,14 +92,12 @@ public:
     // A picture made elsewhere (a row preview decoded off the window thread), found by its
     // full path from now on. Held weakly: it lives as long as whoever made it keeps it.
     void AddReadyImage(const std::string& path, const std::shared_ptr<SkinImage>& image);
-    void RemoveImage(const std::string& name);
     void RemoveAllImages();
 
     // Default styles (<Default name="VScrollBar" value="...">), applied to new controls of
     // that tag before their own attributes.
     void AddDefaultAttributeList(const std::string& controlName, const std::string& attributes);
     const std::string* GetDefaultAttributeList(const std::string& controlName) const;
-    void RemoveAllDefaultAttributeList();
 
     // The control tree. AttachDialog takes ownership of the root.
     bool AttachDialog(CControlUI* root);
@@ -137,7 +135,6 @@ public:
     CControlUI* FindControl(const std::string& name) const;
     CControlUI* FindSubControlByName(CControlUI* parent, const std::string& name) const;
     CControlUI* FindSubControlByPoint(CControlUI* parent, POINT pt) const;
-    CControlUI* FindSubControlByClass(CControlUI* parent, const char* className, int index = 0) const;
 
     bool AddOptionGroup(const std::string& group, CControlUI* control);
     const std::vector<CControlUI*>* GetOptionGroup(const std::string& group) const;
@@ -180,7 +177,6 @@ public:
     // For message loops: lets the pre-filters of the window (or its skinned ancestors) see
     // a message before it is translated and dispatched. True when it was consumed.
     static bool TranslateMessage(const MSG* msg);
-    static void MessageLoop();
 
 private:
     struct TimerInfo {

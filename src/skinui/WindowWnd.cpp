@@ -63,24 +63,6 @@ HWND CWindowWnd::Create(HWND hwndParent, const char* pstrName, DWORD dwStyle, DW
     return hWnd_;
 }
 
-HWND CWindowWnd::Subclass(HWND hWnd) {
-    if (!IsWindow(hWnd)) return nullptr;
-    oldWndProc_ = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CWindowWnd::__WndProc)));
-    if (!oldWndProc_) return nullptr;
-    subclassed_ = true;
-    hWnd_ = hWnd;
-    SetWindowLongPtrA(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    return hWnd_;
-}
-
-void CWindowWnd::Unsubclass() {
-    if (!subclassed_ || !IsWindow(hWnd_)) return;
-    SetWindowLongPtrA(hWnd_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(oldWndProc_));
-    oldWndProc_ = ::DefWindowProc;
-    subclassed_ = false;
-}
-
 void CWindowWnd::ShowWindow(bool bShow, bool bTakeFocus) {
     if (!IsWindow(hWnd_)) return;
     ::ShowWindow(hWnd_, bShow ? (bTakeFocus ? SW_SHOWNORMAL : SW_SHOWNOACTIVATE) : SW_HIDE);
@@ -168,18 +150,6 @@ LRESULT CWindowWnd::PostMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     return ::PostMessage(hWnd_, uMsg, wParam, lParam);
 }
 
-void CWindowWnd::ResizeClient(int cx, int cy) {
-    RECT rc;
-    if (!GetClientRect(hWnd_, &rc)) return;
-    if (cx != -1) rc.right = cx;
-    if (cy != -1) rc.bottom = cy;
-    AdjustWindowRectEx(&rc, static_cast<DWORD>(GetWindowLongPtrA(hWnd_, GWL_STYLE)),
-                       !(GetWindowLongPtrA(hWnd_, GWL_STYLE) & WS_CHILD) && GetMenu(hWnd_) != nullptr,
-                       static_cast<DWORD>(GetWindowLongPtrA(hWnd_, GWL_EXSTYLE)));
-    SetWindowPos(hWnd_, nullptr, 0, 0, rc.right - rc.left, rc.bottom - rc.top,
-                 SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
-}
-
 LRESULT CWindowWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     return CallWindowProc(oldWndProc_, hWnd_, uMsg, wParam, lParam);
 }
@@ -191,7 +161,6 @@ LRESULT CWindowWnd::Dispatch(CWindowWnd* window, HWND hWnd, UINT uMsg, WPARAM wP
         if (uMsg == WM_NCDESTROY && window) {
             LRESULT result = CallWindowProc(window->oldWndProc_, hWnd, uMsg, wParam, lParam);
             SetWindowLongPtrA(hWnd, GWLP_USERDATA, 0);
-            if (window->subclassed_) window->Unsubclass();
             window->hWnd_ = nullptr;
             window->OnFinalMessage(hWnd);
             return result;

@@ -25,8 +25,6 @@ public:
                 HMENU hMenu = nullptr);
     HWND Create(HWND hwndParent, const char* pstrName, DWORD dwStyle, DWORD dwExStyle, int x = CW_USEDEFAULT,
                 int y = CW_USEDEFAULT, int cx = CW_USEDEFAULT, int cy = CW_USEDEFAULT, HMENU hMenu = nullptr);
-    HWND Subclass(HWND hWnd);
-    void Unsubclass();
 
     void ShowWindow(bool bShow = true, bool bTakeFocus = true);
     // Shows the window and runs a message loop until it is destroyed or a quit message
@@ -40,7 +38,6 @@ public:
 
     LRESULT SendMessage(UINT uMsg, WPARAM wParam = 0, LPARAM lParam = 0);
     LRESULT PostMessage(UINT uMsg, WPARAM wParam = 0, LPARAM lParam = 0);
-    void ResizeClient(int cx = -1, int cy = -1);
 
 protected:
     virtual const char* GetWindowClassName() const = 0;
@@ -55,7 +52,6 @@ protected:
 
     HWND hWnd_ = nullptr;
     WNDPROC oldWndProc_ = ::DefWindowProc;
-    bool subclassed_ = false;
 
 private:
     static LRESULT Dispatch(CWindowWnd* window, HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
