@@ -128,8 +128,8 @@ void ConvertOverhead(SinkWindow& sink) {
     LoadScriptFile((program.Path() + "data\\param.lua").c_str());
     std::vector<std::string> commands;
     {
-        std::lock_guard<std::mutex> guard(GetItemList().lock);
-        for (MediaItem* row : GetItemList().rows) commands.push_back(BuildConvertCommand(*row));
+        auto list = LockItemList();
+        for (MediaItem* row : list->rows) commands.push_back(BuildConvertCommand(*row));
     }
     auto direct = [&] {
         std::atomic<size_t> next{0};

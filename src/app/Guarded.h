@@ -25,8 +25,6 @@ public:
     Guarded& operator=(const Guarded&) = delete;
 
     Access Lock() { return Access(lock_, value_); }
-    // The lock itself, for a condition variable's wait; the value stays behind Lock().
-    std::mutex& Mutex() { return lock_; }
 
 private:
     std::mutex lock_;

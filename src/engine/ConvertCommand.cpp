@@ -31,9 +31,8 @@ bool IsListSource(const std::string& path) {
     const size_t nameLength = GetFileNamePart(path).size();
     std::vector<std::string> alike;
     {
-        ItemList& list = GetItemList();
-        std::lock_guard<std::mutex> guard(list.lock);
-        for (const auto& other : list.items) {
+        auto list = LockItemList();
+        for (const auto& other : list->items) {
             if (GetFileNamePart(other->filePath).size() == nameLength) alike.push_back(other->filePath);
         }
     }

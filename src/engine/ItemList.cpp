@@ -12,15 +12,6 @@ Guarded<ItemListState>& ItemListStore() {
     return *store;
 }
 
-ItemList& GetItemList() {
-    static ItemList* const view = [] {
-        Guarded<ItemListState>& store = ItemListStore();
-        auto state = store.Lock();
-        return new ItemList{store.Mutex(), state->items, state->rows, state->nextRow};
-    }();
-    return *view;
-}
-
 namespace {
 
 // Takes the item out of listed and its key's count down.

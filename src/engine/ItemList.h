@@ -32,16 +32,6 @@ struct ItemListState {
 Guarded<ItemListState>& ItemListStore();
 inline Guarded<ItemListState>::Access LockItemList() { return ItemListStore().Lock(); }
 
-// The list as callers written before LockItemList see it: the same lock and members, reached
-// by taking ItemList::lock by hand. New code uses LockItemList.
-struct ItemList {
-    std::mutex& lock;
-    std::vector<MediaItemRef>& items;
-    std::vector<MediaItem*>& rows;
-    std::atomic<int>& nextRow;
-};
-ItemList& GetItemList();
-
 // Import thread. Appends the item unless skipIfPresent and an item with the same path (compared
 // as the file system compares names) is there already; counts it in importCounter. Returns
 // the item, or null when it was skipped.

@@ -154,12 +154,7 @@ protected:
     // Imports the files and runs ConvertItem on each row, one after the other.
     std::vector<SinkRecord> ConvertEach(const std::vector<std::string>& files) {
         Import(files);
-        ItemList& list = GetItemList();
-        std::vector<MediaItem*> rows;
-        {
-            std::lock_guard<std::mutex> guard(list.lock);
-            rows = list.rows;
-        }
+        const std::vector<MediaItem*> rows = LockItemList()->rows;
         for (MediaItem* item : rows) ConvertItem(item);
         return sink_->Records(UM_CONVERT_END);
     }

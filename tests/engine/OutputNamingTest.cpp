@@ -55,8 +55,7 @@ protected:
         return paths;
     }
     std::vector<MediaItem*> Rows() {
-        std::lock_guard<std::mutex> guard(GetItemList().lock);
-        return GetItemList().rows;
+        return LockItemList()->rows;
     }
     // The end record of each item, by source path.
     std::map<std::string, SinkRecord> Ends() {

@@ -110,8 +110,7 @@ protected:
         return false;
     }
     std::vector<MediaItem*> Rows() {
-        std::lock_guard<std::mutex> guard(GetItemList().lock);
-        return GetItemList().rows;
+        return LockItemList()->rows;
     }
     TempFolder media_;
 };

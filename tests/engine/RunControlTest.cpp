@@ -71,8 +71,7 @@ protected:
         return path;
     }
     std::vector<MediaItem*> Rows() {
-        std::lock_guard<std::mutex> guard(GetItemList().lock);
-        return GetItemList().rows;
+        return LockItemList()->rows;
     }
     // The converter processes of this test's program folder that still run.
     size_t RunningConverters() {

@@ -37,8 +37,7 @@ protected:
         return files;
     }
     std::vector<MediaItem*> Rows() {
-        std::lock_guard<std::mutex> guard(GetItemList().lock);
-        return GetItemList().rows;
+        return LockItemList()->rows;
     }
     // The run's records from its status text on.
     std::vector<SinkRecord> RunRecords() {
@@ -76,7 +75,7 @@ protected:
             EXPECT_EQ(1, begins[row]) << row->filePath;
             EXPECT_EQ(1, ends[row]) << row->filePath;
         }
-        EXPECT_EQ(static_cast<int>(rows.size()), GetItemList().nextRow.load()) << "the counter stops at the row count";
+        EXPECT_EQ(static_cast<int>(rows.size()), LockItemList()->nextRow.load()) << "the counter stops at the row count";
     }
     TempFolder media_;
 };
@@ -153,7 +152,7 @@ TEST_F(SchedulerTest, RowsAppendedDuringARunAreConvertedByIt) {
         item->fileName = "late one.avi";
         InsertItemRow(AppendItem(std::move(item)));
     });
-    EXPECT_EQ(4, GetItemList().nextRow.load());
+    EXPECT_EQ(4, LockItemList()->nextRow.load());
     EXPECT_EQ(ConvertOutcome::kNone, Rows().back()->convertOutcome);
 }
 
@@ -172,17 +171,17 @@ TEST_F(SchedulerTest, ASecondRunConvertsEveryRowAgain) {
 TEST_F(SchedulerTest, RowWithoutAnItemIsPassedOver) {
     Import(MakeSources(1));
     sink_->RunOnWindowThread([] {
-        std::lock_guard<std::mutex> guard(GetItemList().lock);
-        GetItemList().rows.insert(GetItemList().rows.begin(), nullptr);
+        auto list = LockItemList();
+        list->rows.insert(list->rows.begin(), nullptr);
     });
     sink_->Clear();
     RunConversion(1);
     auto run = RunRecords();
     ASSERT_EQ(5u, run.size());
-    EXPECT_EQ(2, GetItemList().nextRow.load());
+    EXPECT_EQ(2, LockItemList()->nextRow.load());
     sink_->RunOnWindowThread([] {
-        std::lock_guard<std::mutex> guard(GetItemList().lock);
-        GetItemList().rows.erase(GetItemList().rows.begin());
+        auto list = LockItemList();
+        list->rows.erase(list->rows.begin());
     });
 }
 

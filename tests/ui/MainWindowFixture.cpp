@@ -91,10 +91,9 @@ void MainWindowFixture::CloseWindow() {
     if (!window_) return;
     // Runs and probes started by the test end before the window goes, as a user would wait.
     PumpUntil([this] { return window_->RunningThreads() == 0 && window_->RemovedItemsWaiting() == 0; });
-    ItemList& list = GetItemList();
-    PumpUntil([&list] {
-        std::lock_guard<std::mutex> guard(list.lock);
-        for (auto& item : list.items) {
+    PumpUntil([] {
+        auto list = LockItemList();
+        for (auto& item : list->items) {
             if (IsProbePending(*item)) return false;
         }
         return true;
