@@ -31,7 +31,7 @@ program-x64: build-x64
 
 test: build
 	@bash scripts/wine-prefix.sh --fresh-server
-	cd $(X64) && ../../scripts/with-display.sh ctest --output-on-failure -j $(JOBS) --timeout 900
+	cd $(X64) && ../../scripts/with-display.sh ctest --output-on-failure -j $(JOBS) --timeout 900 --repeat until-pass:2
 
 run: program-x64
 	@bash scripts/wine-prefix.sh

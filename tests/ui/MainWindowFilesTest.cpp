@@ -213,7 +213,8 @@ protected:
         ASSERT_TRUE(WriteTextFile(output_.File("single.mp4"), "media"));
         OpenWindow();
         Drop({output_.File("big")});
-        ASSERT_TRUE(PumpUntil([&] { return window_->RunningThreads() > 0; }));
+        // A fast import may be over before the first look: then its rows are there.
+        ASSERT_TRUE(PumpUntil([&] { return window_->RunningThreads() > 0 || FileList()->GetCount() > 0; }));
         Drop({output_.File("single.mp4")});
         int acts = 0;
         ASSERT_TRUE(PumpUntil(
@@ -244,7 +245,8 @@ TEST_F(MainWindowOverlappingImports, ClearingWhileProbesReportTouchesNoFreedItem
     // Rows arrive and their probes report while the list is cleared again and again.
     for (int round = 0; round < 3; ++round) {
         Drop({output_.File("big")});
-        ASSERT_TRUE(PumpUntil([&] { return window_->RunningThreads() > 0; }));
+        // A fast import may be over before the first look: then its rows are there.
+        ASSERT_TRUE(PumpUntil([&] { return window_->RunningThreads() > 0 || FileList()->GetCount() > 0; }));
         int clears = 0;
         ASSERT_TRUE(PumpUntil(
             [&] {
