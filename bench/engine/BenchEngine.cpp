@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "AppConfig.h"
+#include "BenchSupport.h"
 #include "Catalog.h"
 #include "ConvertCommand.h"
 #include "ConvertScheduler.h"
@@ -40,46 +41,6 @@ void Report(const char* figure, double value, double baseline, const char* unit)
     std::printf("%s: %.3f %s vs %.3f %s = %.3fx\n", figure, value, unit, baseline, unit, value / baseline);
     std::fflush(stdout);
 }
-
-std::string ExeFolder() {
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder = path;
-    return folder.substr(0, folder.find_last_of('\\') + 1);
-}
-
-// A fresh folder under the temporary folder, removed with its content at the end.
-class ScratchFolder {
-public:
-    explicit ScratchFolder(const std::string& name) {
-        char base[MAX_PATH] = {};
-        GetTempPathA(MAX_PATH, base);
-        path_ = std::string(base) + "tarnwick-bench-" + std::to_string(GetCurrentProcessId()) + "-" + name + "\\";
-        CreateDirectoryA(path_.c_str(), nullptr);
-    }
-    ~ScratchFolder() { Remove(ExtendedLengthPath(path_)); }
-    const std::string& Path() const { return path_; }
-
-private:
-    static void Remove(const std::wstring& folder) {
-        WIN32_FIND_DATAW entry;
-        UniqueFindHandle search(FindFirstFileW((folder + L"*").c_str(), &entry));
-        if (search) {
-            do {
-                std::wstring name = entry.cFileName;
-                if (name == L"." || name == L"..") continue;
-                if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                    Remove(folder + name + L"\\");
-                } else {
-                    DeleteFileW((folder + name).c_str());
-                }
-            } while (FindNextFileW(search.Get(), &entry));
-        }
-        search.Reset();
-        RemoveDirectoryW(folder.c_str());
-    }
-    std::string path_;
-};
 
 bool WriteFileBytes(const std::string& path, const std::string& bytes) {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -25,6 +25,7 @@
 
 #include "AppConfig.h"
 #include "AppInfo.h"
+#include "BenchSupport.h"
 #include "Import.h"
 #include "ItemList.h"
 #include "MainWindowLink.h"
@@ -38,47 +39,7 @@ namespace {
 
 constexpr double kProbeMs = 20000;
 constexpr double kRowsLimitMs = 900000;
-using Clock = std::chrono::steady_clock;
-
-double MillisecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-std::string ExeFolder() {
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    const std::string folder = path;
-    return folder.substr(0, folder.find_last_of('\\') + 1);
-}
-
-// A fresh folder under the temporary folder, removed with its files at the end.
-class ScratchFolder {
-public:
-    explicit ScratchFolder(const std::string& name) {
-        char temp[MAX_PATH] = {};
-        GetTempPathA(MAX_PATH, temp);
-        path_ = std::string(temp) + "tarnwick-bench-drop-" + std::to_string(GetCurrentProcessId()) + "-" + name + "\\";
-        CreateDirectoryA(path_.c_str(), nullptr);
-    }
-    ~ScratchFolder() {
-        std::vector<std::string> names;
-        WIN32_FIND_DATAA entry;
-        {
-            UniqueFindHandle search(FindFirstFileA((path_ + "*").c_str(), &entry));
-            if (search) {
-                do {
-                    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(entry.cFileName);
-                } while (FindNextFileA(search.Get(), &entry));
-            }
-        }
-        for (const std::string& name : names) DeleteFileA((path_ + name).c_str());
-        RemoveDirectoryA(path_.c_str());
-    }
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
+using Clock = BenchClock;
 
 // files small files; returns how many could be made.
 int MakeFiles(const std::string& folder, int files) {

@@ -25,6 +25,7 @@
 
 #include "AppConfig.h"
 #include "AppInfo.h"
+#include "BenchSupport.h"
 #include "Import.h"
 #include "ItemList.h"
 #include "MainWindowLink.h"
@@ -37,11 +38,7 @@ namespace {
 
 constexpr int kFiles = 2000;
 constexpr double kProbePhaseMs = 60000;
-using Clock = std::chrono::steady_clock;
-
-double MillisecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using Clock = BenchClock;
 
 std::string TempFolderNamed(const char* name) {
     char temp[MAX_PATH];
@@ -66,13 +63,6 @@ std::string MakeFolder(const char* name, const std::string& clip = std::string()
         CloseHandle(file);
     }
     return folder;
-}
-
-std::string BenchFolder() {
-    char path[MAX_PATH];
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder = path;
-    return folder.substr(0, folder.find_last_of('\\') + 1);
 }
 
 bool RunAndWait(const std::string& commandLine) {
@@ -195,7 +185,7 @@ bool AllProbed() {
 
 // Real probes: ffmpeg.exe beside the program and a folder of copies of one clip it made.
 void MeasureWithProbes(CMainWnd& window, const std::string& programFolder, const RoundTripFigures& idle) {
-    const std::string tool = BenchFolder() + "ffmpeg.exe";
+    const std::string tool = ExeFolder() + "ffmpeg.exe";
     if (GetFileAttributesA(tool.c_str()) == INVALID_FILE_ATTRIBUTES ||
         !CopyFileA(tool.c_str(), (programFolder + "ffmpeg.exe").c_str(), FALSE)) {
         std::printf("drop-2000-probe-roundtrip-max: skipped (no ffmpeg.exe beside the benchmark)\n");

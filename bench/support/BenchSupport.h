@@ -1,0 +1,59 @@
+// What every benchmark program needs: its own folder, a clock, and scratch folders.
+#pragma once
+#include <windows.h>
+
+#include <chrono>
+#include <string>
+
+#include "FileSystem.h"
+#include "UniqueHandle.h"
+
+using BenchClock = std::chrono::steady_clock;
+
+inline double MillisecondsSince(BenchClock::time_point start) {
+    return std::chrono::duration<double, std::milli>(BenchClock::now() - start).count();
+}
+
+// The folder of the running benchmark, with its trailing backslash.
+inline std::string ExeFolder() {
+    char path[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH);
+    std::string folder = path;
+    return folder.substr(0, folder.find_last_of('\\') + 1);
+}
+
+// A fresh folder under the temporary folder, removed with its content at the end.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const std::string& name) {
+        char base[MAX_PATH] = {};
+        GetTempPathA(MAX_PATH, base);
+        path_ = std::string(base) + "tarnwick-bench-" + std::to_string(GetCurrentProcessId()) + "-" + name + "\\";
+        CreateDirectoryA(path_.c_str(), nullptr);
+    }
+    ~ScratchFolder() { Remove(ExtendedLengthPath(path_)); }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::string& Path() const { return path_; }
+
+private:
+    static void Remove(const std::wstring& folder) {
+        WIN32_FIND_DATAW entry;
+        UniqueFindHandle search(FindFirstFileW((folder + L"*").c_str(), &entry));
+        if (search) {
+            do {
+                std::wstring name = entry.cFileName;
+                if (name == L"." || name == L"..") continue;
+                if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                    Remove(folder + name + L"\\");
+                } else {
+                    DeleteFileW((folder + name).c_str());
+                }
+            } while (FindNextFileW(search.Get(), &entry));
+        }
+        search.Reset();
+        RemoveDirectoryW(folder.c_str());
+    }
+
+    std::string path_;
+};
