@@ -9,17 +9,13 @@
 #include "AnsiText.h"
 #include "AppInfo.h"
 #include "AppMainApp.h"
+#include "FolderExists.h"
 #include "ProgramFolder.h"
 
 namespace {
 
 // The legacy file held the folder as at most 519 characters.
 constexpr DWORD kLegacyTextCapacity = 520;
-
-bool FolderExists(const std::string& path) {
-    DWORD attributes = GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 std::string NormaliseOutputFolder(std::string folder, const std::string& programFolder) {
     if (!FolderExists(folder)) folder = programFolder;

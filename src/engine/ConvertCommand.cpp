@@ -36,9 +36,9 @@ bool IsListSource(const std::string& path) {
             if (GetFileNamePart(other->filePath).size() == nameLength) alike.push_back(other->filePath);
         }
     }
-    const std::wstring key = PathKey(path);
+    const std::wstring key = ItemPathKey(path);
     for (const std::string& source : alike) {
-        if (PathKey(source) == key) return true;
+        if (ItemPathKey(source) == key) return true;
     }
     return false;
 }

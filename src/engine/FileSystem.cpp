@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "FolderExists.h"
 #include "TextCodec.h"
 #include "UniqueHandle.h"
 
@@ -67,11 +68,6 @@ bool DeleteFilePath(const std::string& path) {
 
 namespace {
 
-bool IsFolder(const std::wstring& wide) {
-    const DWORD attributes = GetFileAttributesW(wide.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 // Where the folder names of an extended-length path begin: after "\\?\C:\" or after the share
 // of "\\?\UNC\server\share\".
 size_t FirstFolderOffset(const std::wstring& wide) {
@@ -93,24 +89,16 @@ bool CreateFolderPath(const std::string& folder, unsigned long& error) {
         error = ERROR_INVALID_NAME;
         return false;
     }
-    if (IsFolder(wide)) return true;
+    if (FolderExists(wide)) return true;
     // Each missing level in turn, from the top, working in UTF-16 so that no double-byte
     // character is split.
     for (size_t at = FirstFolderOffset(wide); at <= wide.size(); ++at) {
         if (at != wide.size() && wide[at] != L'\\') continue;
         const std::wstring level = wide.substr(0, at);
-        if (CreateDirectoryW(level.c_str(), nullptr) || IsFolder(level)) continue;
+        if (CreateDirectoryW(level.c_str(), nullptr) || FolderExists(level)) continue;
         const DWORD failed = GetLastError();
         error = failed == ERROR_ALREADY_EXISTS ? ERROR_DIRECTORY : failed;
         return false;
     }
     return true;
 }
-
-std::wstring PathKey(const std::string& path) {
-    std::wstring key = ExtendedLengthPath(path);
-    if (!key.empty()) CharUpperBuffW(&key[0], static_cast<DWORD>(key.size()));
-    return key;
-}
-
-bool SamePath(const std::string& a, const std::string& b) { return PathKey(a) == PathKey(b); }

@@ -16,8 +16,3 @@ bool DeleteFilePath(const std::string& path);
 // Creates the folder and every missing folder above it. False, with the system's error code,
 // when one cannot be made (a file in the way gives ERROR_DIRECTORY).
 bool CreateFolderPath(const std::string& folder, unsigned long& error);
-// Case-insensitive comparison of the two absolute paths, the way the file system compares
-// names (ordinal, ignoring case).
-bool SamePath(const std::string& a, const std::string& b);
-// A key equal for two paths exactly when SamePath holds.
-std::wstring PathKey(const std::string& path);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "AnsiText.h"
+#include "FolderExists.h"
 #include "ProcessRunner.h"
 #include "ProgramFolder.h"
 #include "UniqueHandle.h"
@@ -11,15 +12,10 @@ namespace {
 
 constexpr char kBatchFileName[] = "tempbat.bat";
 
-bool IsFolder(const std::string& path) {
-    DWORD attributes = GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 // The given folder when it exists or can be made (one level only), else the program's.
 std::string ChooseFolder(const char* folder) {
     if (folder != nullptr) {
-        if (IsFolder(folder) || CreateDirectoryA(folder, nullptr)) return folder;
+        if (FolderExists(std::string(folder)) || CreateDirectoryA(folder, nullptr)) return folder;
     }
     return ProgramFolder();
 }

@@ -1,11 +1,8 @@
 // Star entries over files: the script's own log file, file sizes and picture sizes.
 #include <windows.h>
-// GDI+ needs windows.h and the COM declarations that WIN32_LEAN_AND_MEAN leaves out.
-#include <objidl.h>
-// Last of the three.
-#include <gdiplus.h>
 
 #include "AnsiText.h"
+#include "GdiplusSession.h"
 #include "StarArguments.h"
 #include "StarEntries.h"
 #include "TextHelpers.h"
@@ -90,17 +87,12 @@ int StarGetImageSize(lua_State* state) {
     int width = -1, height = -1;
     if (lua_gettop(state) > 0) {
         std::wstring path = AnsiToWide(TextArgument(state, 1));
-        Gdiplus::GdiplusStartupInput input;
-        ULONG_PTR token = 0;
-        if (!path.empty() && Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok) {
-            {
-                Gdiplus::Bitmap bitmap(path.c_str());
-                if (bitmap.GetLastStatus() == Gdiplus::Ok) {
-                    width = static_cast<int>(bitmap.GetWidth());
-                    height = static_cast<int>(bitmap.GetHeight());
-                }
+        if (!path.empty() && EnsureGdiplus()) {
+            Gdiplus::Bitmap bitmap(path.c_str());
+            if (bitmap.GetLastStatus() == Gdiplus::Ok) {
+                width = static_cast<int>(bitmap.GetWidth());
+                height = static_cast<int>(bitmap.GetHeight());
             }
-            Gdiplus::GdiplusShutdown(token);
         }
     }
     lua_pushnumber(state, width);

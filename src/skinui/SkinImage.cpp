@@ -2,26 +2,11 @@
 // smooth down-scaling of previews.
 #include "SkinImage.h"
 
-#include <objidl.h>
 #include <shlwapi.h>
-// GDI+'s headers expect min and max.
-#include <algorithm>
-namespace Gdiplus {
-using std::max;
-using std::min;
-}  // namespace Gdiplus
-#include <gdiplus.h>
+
+#include "GdiplusSession.h"
 
 namespace skinui {
-
-bool EnsureGdiplus() {
-    static const bool started = [] {
-        Gdiplus::GdiplusStartupInput input;
-        ULONG_PTR token = 0;
-        return Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok;
-    }();
-    return started;
-}
 
 UniqueBitmap CreateDib32(int width, int height, void** bits) {
     BITMAPINFO info = {};

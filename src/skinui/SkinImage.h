@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GdiObjects.h"
+#include "GdiplusSession.h"
 
 class SkinImage {
 public:
@@ -40,9 +41,8 @@ private:
 };
 
 namespace skinui {
-// Starts GDI+ on first use; it stays up for the life of the process, because decoded
-// pictures and encoders may be needed until the very end.
-bool EnsureGdiplus();
+// GDI+ is started once per process, by whichever part of the program needs it first.
+using ::EnsureGdiplus;
 // A 32-bit top-down device-independent bitmap; bits receives its pixels.
 UniqueBitmap CreateDib32(int width, int height, void** bits);
 // GDI+'s encoder for a MIME type such as "image/png".
