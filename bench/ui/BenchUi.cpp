@@ -31,7 +31,9 @@
 #include "MainWindowLink.h"
 #include "MainWnd.h"
 #include "ProbePool.h"
+#include "ProcessRunner.h"
 #include "SinkWindow.h"
+#include "UniqueHandle.h"
 #include "UpdateCheckLauncher.h"
 
 namespace {
@@ -57,28 +59,16 @@ std::string MakeFolder(const char* name, const std::string& clip = std::string()
             CopyFileA(clip.c_str(), path.c_str(), FALSE);
             continue;
         }
-        HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        UniqueHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
         DWORD written = 0;
-        WriteFile(file, "small", 5, &written, nullptr);
-        CloseHandle(file);
+        if (file) WriteFile(file.Get(), "small", 5, &written, nullptr);
     }
     return folder;
 }
 
 bool RunAndWait(const std::string& commandLine) {
-    STARTUPINFOA startup = {sizeof(startup)};
-    PROCESS_INFORMATION process = {};
-    std::string line = commandLine;
-    if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup,
-                        &process)) {
-        return false;
-    }
-    WaitForSingleObject(process.hProcess, INFINITE);
     DWORD code = 1;
-    GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return code == 0;
+    return RunProcessWait(commandLine, SW_HIDE, INFINITE, &code) && code == 0;
 }
 
 void RemoveFolder(const std::string& folder) {
