@@ -32,8 +32,44 @@ std::string Trim(const std::string& text) {
 
 void SetProbeTimeLimit(DWORD limitMs) { g_probeTimeLimitMs = limitMs; }
 
+namespace {
+
+std::mutex g_toolRunnerLock;
+ProbeToolRunner g_toolRunner;
+
+ProbeToolRun RunWithProcessRunner(const std::string& commandLine, DWORD timeLimitMs, bool captureOutput) {
+    ProbeToolRun run;
+    if (captureOutput) {
+        run.output = RunProcessCapture(commandLine, timeLimitMs, &run.timedOut);
+        return run;
+    }
+    ChildWatch watch;
+    watch.timeLimitMs = timeLimitMs;
+    run.timedOut = RunProcessWatched(commandLine, watch).end == ChildEnd::kTimedOut;
+    return run;
+}
+
+ProbeToolRun RunProbeTool(const std::string& commandLine, DWORD timeLimitMs, bool captureOutput) {
+    ProbeToolRunner runner;
+    {
+        std::lock_guard<std::mutex> guard(g_toolRunnerLock);
+        runner = g_toolRunner;
+    }
+    return runner ? runner(commandLine, timeLimitMs, captureOutput)
+                  : RunWithProcessRunner(commandLine, timeLimitMs, captureOutput);
+}
+
+}  // namespace
+
+void SetProbeToolRunner(ProbeToolRunner runner) {
+    std::lock_guard<std::mutex> guard(g_toolRunnerLock);
+    g_toolRunner = std::move(runner);
+}
+
 std::string ProbeMedia(const std::string& path, DWORD timeLimitMs, bool* timedOut) {
-    return RunProcessCapture("\"" + GetFfmpegPath() + "\" -i \"" + path + "\"", timeLimitMs, timedOut);
+    ProbeToolRun run = RunProbeTool("\"" + GetFfmpegPath() + "\" -i \"" + path + "\"", timeLimitMs, true);
+    if (timedOut) *timedOut = run.timedOut;
+    return std::move(run.output);
 }
 
 std::string ParseDuration(const std::string& report) {
@@ -64,11 +100,9 @@ std::string ParseVideoResolution(const std::string& report) {
 
 std::string GrabThumbnail(const std::string& path, DWORD timeLimitMs, bool* timedOut) {
     std::string picture = NewPicturePath();
-    ChildWatch watch;
-    watch.timeLimitMs = timeLimitMs;
-    const ChildOutcome outcome = RunProcessWatched(
-        "\"" + GetFfmpegPath() + "\" -i \"" + path + "\" -ss 0 -y -f image2 \"" + picture + "\"", watch);
-    if (timedOut) *timedOut = outcome.end == ChildEnd::kTimedOut;
+    const ProbeToolRun run = RunProbeTool(
+        "\"" + GetFfmpegPath() + "\" -i \"" + path + "\" -ss 0 -y -f image2 \"" + picture + "\"", timeLimitMs, false);
+    if (timedOut) *timedOut = run.timedOut;
     return picture;
 }
 

@@ -15,6 +15,22 @@ constexpr DWORD kProbeTimeLimitMs = 60 * 1000;
 // The limit the probes use from now on (tests shorten it).
 void SetProbeTimeLimit(DWORD limitMs);
 
+// One run of the converter for a probe: what it printed (when asked for) and whether it was
+// ended at its time limit.
+struct ProbeToolRun {
+    std::string output;
+    bool timedOut = false;
+};
+// Runs one of the probe's two command lines within the time limit; captureOutput asks for
+// what the tool prints (the report), else only its end is waited for (the picture).
+using ProbeToolRunner =
+    std::function<ProbeToolRun(const std::string& commandLine, DWORD timeLimitMs, bool captureOutput)>;
+// The process runner runs the probe's command lines unless a runner is set here. Under Wine a
+// process start costs 0.1-0.2 s of processor time, so a test of many thousands of probes puts
+// an in-process stand-in here; everything around the tool (pool, parsing, picture, report to
+// the window) stays the program's. Empty: the process runner again.
+void SetProbeToolRunner(ProbeToolRunner runner);
+
 // Runs "<ffmpeg>" -i "<path>" and returns everything it printed (until the time limit).
 std::string ProbeMedia(const std::string& path, DWORD timeLimitMs = INFINITE, bool* timedOut = nullptr);
 // Eight characters after the first "Duration: ", fewer at the end of the report, or
