@@ -3,13 +3,14 @@
 
 #include "AppConfig.h"
 #include "Catalog.h"
+#include "MainWindowLink.h"
 
 UINT TypeSelectMessage() {
     static const UINT message = RegisterWindowMessageA("Tarnwick.typeselect");
     return message;
 }
 
-DWORD CatalogLoader(HWND window) {
+DWORD CatalogLoader(HWND) {
     CategoryList categories;
     PresetList presets;
     LoadCatalog(categories, presets);
@@ -26,7 +27,7 @@ DWORD CatalogLoader(HWND window) {
     }
 
     // Blocking: the window has copied what it keeps before the record goes away.
-    SendMessageA(window, TypeSelectMessage(), reinterpret_cast<WPARAM>(record.categoryTitle.c_str()),
+    SendToMainWindow(TypeSelectMessage(), reinterpret_cast<WPARAM>(record.categoryTitle.c_str()),
                  reinterpret_cast<LPARAM>(&record));
     FreeCatalog(categories, presets);
     return 0;

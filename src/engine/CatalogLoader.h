@@ -17,7 +17,8 @@ UINT TypeSelectMessage();
 inline const EncParamInfo* TypeSelectRecord(LPARAM lParam) { return reinterpret_cast<const EncParamInfo*>(lParam); }
 
 // Thread entry: reads the catalogue, builds the record from the settings cattabindex,
-// catleftindex and catrightindex, delivers it to window synchronously and frees everything.
+// catleftindex and catrightindex, delivers it synchronously to the main window (through the
+// main-window link; window is the one it was started for) and frees everything.
 // Returns 0.
 DWORD CatalogLoader(HWND window);
 // Starts CatalogLoader on a thread of its own; the caller owns (joins) it.

@@ -3,14 +3,32 @@
 
 #include <objbase.h>
 
-#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "ConvertCommand.h"
 #include "ItemList.h"
 #include "MainWindowLink.h"
+#include "ProgramThread.h"
 #include "ScriptHost.h"
 #include "WindowMessages.h"
+
+namespace {
+
+std::function<void()> g_runHook;
+
+// The window locks 开始转换 and 清空 from the begin message to the end message, so the end
+// message goes out however the run ends, an exception included, and only after every worker
+// has been joined.
+class RunEndMessage {
+public:
+    RunEndMessage() = default;
+    RunEndMessage(const RunEndMessage&) = delete;
+    RunEndMessage& operator=(const RunEndMessage&) = delete;
+    ~RunEndMessage() { SendToMainWindow(UM_CONVERT_END, static_cast<WPARAM>(-1), 0); }
+};
+
+}  // namespace
 
 DWORD ConvertWorker(HWND, const ConvertSettings& settings) {
     HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
@@ -26,23 +44,25 @@ DWORD ConvertWorker(HWND, const ConvertSettings& settings) {
 DWORD ConvertCoordinator(HWND window, const ConvertSettings& settings) {
     SendToMainWindow(UM_SET_STATUS, 1, reinterpret_cast<LPARAM>("正在转换，请稍等……"));
     // When this returns the window has set the next-row counter to 0; no worker exists yet.
-    SendMessageA(window, UM_CONVERT_BEGIN, static_cast<WPARAM>(-1), 0);
+    SendToMainWindow(UM_CONVERT_BEGIN, static_cast<WPARAM>(-1), 0);
+    RunEndMessage endMessage;
 
     LoadScriptFile((settings.programFolder + "data\\param.lua").c_str());  // a failure is reported by the host
+    if (g_runHook) g_runHook();
 
-    std::vector<std::thread> workers;
+    // Declared after the end message, so that an exception joins the workers (each thread's
+    // owner joins it) before the window hears that the run has ended.
+    std::vector<ProgramThread> workers;
     for (int i = 0; i < settings.maxthread; ++i) {
-        try {
-            workers.emplace_back([window, &settings] { ConvertWorker(window, settings); });
-        } catch (const std::system_error&) {
-            // A worker that cannot be started is left out; the others carry the run.
-        }
+        ProgramThread worker;
+        // A worker that cannot be started is left out; the others carry the run.
+        if (worker.Start([window, &settings] { ConvertWorker(window, settings); })) workers.push_back(std::move(worker));
     }
-    for (std::thread& worker : workers) worker.join();
-
-    SendMessageA(window, UM_CONVERT_END, static_cast<WPARAM>(-1), 0);
+    for (ProgramThread& worker : workers) worker.Join();
     return 0;
 }
+
+void SetConvertRunHook(std::function<void()> hook) { g_runHook = std::move(hook); }
 
 std::thread StartConvertRun(HWND window) {
     return std::thread([window, settings = ConvertSettings::FromConfig()] { ConvertCoordinator(window, settings); });

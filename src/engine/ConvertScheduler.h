@@ -4,19 +4,24 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <thread>
 
 #include "ConvertCommand.h"
 
 // Thread entry of a run. Sends the status text "正在转换，请稍等……" (wParam 1) to the main
-// window, UM_CONVERT_BEGIN (-1, 0) to window (whose handler resets the next-row counter),
-// loads the script, runs maxthread ConvertWorkers (none for 0 or less), joins them in the
-// order of starting and sends UM_CONVERT_END (-1, 0) to window. Returns 0. settings are the
-// run's copy, taken on the window thread when the run was asked for.
+// window, UM_CONVERT_BEGIN (-1, 0) (whose handler resets the next-row counter), loads the
+// script, runs maxthread ConvertWorkers (none for 0 or less), joins them in the order of
+// starting and sends UM_CONVERT_END (-1, 0), also when something on the way throws. Every
+// message goes through the main-window link; window is the window the run was started for.
+// Returns 0. settings are the run's copy, taken on the window thread when the run was asked for.
 DWORD ConvertCoordinator(HWND window, const ConvertSettings& settings);
 // Thread entry of a worker: claims rows and converts their items until the next-row counter
 // is not below the number of rows. Returns 0.
 DWORD ConvertWorker(HWND window, const ConvertSettings& settings);
+// Tests: called on the coordinator after the script has loaded and before the workers start
+// (a hook that throws stands for a coordinator that fails). Null removes it.
+void SetConvertRunHook(std::function<void()> hook);
 // Starts ConvertCoordinator on a thread of its own with the settings and preset of now (so call
 // it where they are written); the caller owns the thread and joins it after UM_CONVERT_END.
 std::thread StartConvertRun(HWND window);

@@ -10,14 +10,17 @@
 
 #include <algorithm>
 #include <functional>
+#include <stdexcept>
 #include <thread>
 
 #include "AppConfig.h"
 #include "Catalog.h"
 #include "ConvertCommand.h"
 #include "ConvertScheduler.h"
+#include "CrashDump.h"
 #include "EngineFixture.h"
 #include "ItemList.h"
+#include "ProgramThread.h"
 #include "UniqueHandle.h"
 #include "WindowMessages.h"
 
@@ -197,6 +200,29 @@ TEST_F(RunControlTest, StopEndsRunningConversionsAndStartsNoNewOne) {
     run = std::thread([&] { ConvertCoordinator(sink_->Handle(), settings); });
     run.join();
     for (MediaItem* row : Rows()) EXPECT_EQ(ConvertOutcome::kSucceeded, row->convertOutcome) << row->filePath;
+}
+
+TEST_F(RunControlTest, ARunEndedByAnExceptionStillEndsAndLeavesADump) {
+    InstallCrashHandlers();
+    const std::string dumps = TestBinaryFolder() + "*.dmp";
+    const size_t dumpsBefore = CountFiles(dumps);
+    Import({MakeSource("a.avi", "")});
+    ConvertSettings settings = ConvertSettings::FromConfig();
+    settings.maxthread = 2;
+    sink_->Clear();
+    SetConvertRunHook([] { throw std::runtime_error("run hook"); });
+    ProgramThread run;
+    ASSERT_TRUE(run.Start([&] { ConvertCoordinator(sink_->Handle(), settings); }));
+    run.Join();
+    SetConvertRunHook(nullptr);
+    // The window unlocks its controls on the end message: it must come although the run threw.
+    ASSERT_EQ(1u, sink_->Records(UM_CONVERT_END).size());
+    EXPECT_EQ(static_cast<WPARAM>(-1), sink_->Records(UM_CONVERT_END)[0].wParam);
+    EXPECT_EQ(ConvertOutcome::kNone, Rows()[0]->convertOutcome);
+    EXPECT_EQ(dumpsBefore + 1, CountFiles(dumps));
+    const std::vector<std::string> log = LogLines();
+    EXPECT_NE(log.end(), std::find(log.begin(), log.end(), "thread exception: run hook"));
+    RemoveFiles(dumps);
 }
 
 }  // namespace
