@@ -44,6 +44,8 @@ enum : UINT {
     kItemsAddedMessage = WM_APP + 4,
     // posted by the main window to itself: builds the next slice of the rows that came in batches.
     kBuildRowsMessage = WM_APP + 5,
+    // posted to the main window by its preview fitter: previews fitted again are ready to be shown.
+    kPreviewsFittedMessage = WM_APP + 6,
 };
 
 // From a conversion worker (blocking send, at most a few times a second per item, only when

@@ -1,6 +1,8 @@
 // The list body keeps the top of every row in one array and lays out, hit-tests and paints
 // only the rows that meet the view. Rows scrolled out are parked at an empty rectangle, so
-// that a change to one of them repaints nothing.
+// that a change to one of them repaints nothing. With a row source the rows are all one
+// height, their tops are computed, and the body's children are only the row controls of the
+// rows in view (and one spare), each made to show whichever row it stands for.
 #include <algorithm>
 #include <chrono>
 
@@ -35,6 +37,11 @@ int RowWidth(CControlUI* row) {
 const char* CListBodyUI::GetClass() const { return "ListBodyUI"; }
 
 bool CListBodyUI::AddAt(CControlUI* control, int index) {
+    // Rows from a source are counted, not added.
+    if (source_) {
+        delete control;
+        return false;
+    }
     const bool appended = index == static_cast<int>(items_.size());
     if (!CVerticalLayoutUI::AddAt(control, index)) return false;
     if (appended && measured_) {
@@ -53,6 +60,7 @@ void CListBodyUI::SetInternVisible(bool visible) {
 }
 
 bool CListBodyUI::RemoveAt(int index, bool doNotDestroy) {
+    if (source_) return false;
     CControlUI* row = GetItemAt(index);
     shown_.erase(std::remove(shown_.begin(), shown_.end(), row), shown_.end());
     if (!CVerticalLayoutUI::RemoveAt(index, doNotDestroy)) return false;
@@ -61,6 +69,10 @@ bool CListBodyUI::RemoveAt(int index, bool doNotDestroy) {
 }
 
 void CListBodyUI::RemoveAll() {
+    if (source_) {
+        RemoveAllRows();
+        return;
+    }
     shown_.clear();
     if (manager_ && items_.size() >= kRowsDestroyedAtOnce &&
         manager_->SetTimer(this, kDestroyClearedTimer, kDestroyClearedMs)) {
@@ -101,6 +113,13 @@ void CListBodyUI::DestroySliceOfClearedRows() {
 
 void CListBodyUI::Measure() {
     if (measured_) return;
+    if (source_) {
+        // Only the end is kept: every row's top is its index times the row's step.
+        offsets_.assign(1, rowCount_ > 0 ? rowCount_ * (rowHeight_ + childPadding_) - childPadding_ : 0);
+        widest_ = 0;
+        measured_ = true;
+        return;
+    }
     size_t count = items_.size();
     offsets_.resize(count + 1);
     int top = 0;
@@ -129,12 +148,17 @@ void CListBodyUI::MeasureAppended() {
 
 int CListBodyUI::RowTop(int index) {
     Measure();
+    if (source_) return std::max(0, std::min(index, rowCount_)) * (rowHeight_ + childPadding_);
     index = std::max(0, std::min(index, static_cast<int>(items_.size())));
     return offsets_[static_cast<size_t>(index)];
 }
 
 int CListBodyUI::RowAt(int y) {
     Measure();
+    if (source_) {
+        if (rowCount_ == 0 || y < 0 || y >= offsets_.back()) return -1;
+        return std::min(rowCount_ - 1, y / (rowHeight_ + childPadding_));
+    }
     if (items_.empty() || y < 0 || y >= offsets_.back()) return -1;
     auto after = std::upper_bound(offsets_.begin(), offsets_.end(), y);
     return static_cast<int>(after - offsets_.begin()) - 1;
@@ -142,6 +166,7 @@ int CListBodyUI::RowAt(int y) {
 
 int CListBodyUI::GetScrollLineSize() const {
     // One wheel notch moves about a third of a typical row.
+    if (source_) return std::max(8, std::min(kDefaultLine, rowHeight_ / 3 + 1));
     if (items_.empty()) return kDefaultLine;
     return std::max(8, std::min(kDefaultLine, RowHeight(items_.front().get()) / 3 + 1));
 }
@@ -169,6 +194,10 @@ void CListBodyUI::SetScrollPos(SIZE pos) {
 
 void CListBodyUI::PlaceShownRows() {
     Measure();
+    if (source_) {
+        PlaceSourceRows();
+        return;
+    }
     RECT content = ContentRect();
     SIZE scroll = GetScrollPos();
     int viewTop = scroll.cy;
@@ -228,4 +257,146 @@ void CListBodyUI::DoPaint(HDC dc, const RECT& paint) {
         for (CControlUI* row : shown_) row->DoPaint(dc, inside);
     }
     PaintScrollBars(dc, clip);
+}
+
+// Rows from a source.
+
+void CListBodyUI::SetRowSource(IListRowSource* source, int rowHeight) {
+    if (RowCount() > 0 || !items_.empty()) return;
+    source_ = source;
+    rowHeight_ = std::max(1, rowHeight);
+    rowCount_ = 0;
+    measured_ = false;
+    NeedUpdate();
+}
+
+CListContainerElementUI* CListBodyUI::RowControlAt(size_t slot) const {
+    return static_cast<CListContainerElementUI*>(items_[slot].get());
+}
+
+void CListBodyUI::Bind(CListContainerElementUI* row, int index) {
+    row->SetIndex(index);
+    source_->BindRow(row, index);
+    row->SetSelectedState(index >= 0 && index == owner_->GetCurSel());
+    row->SetHotState(index >= 0 && index == owner_->GetHotItem());
+}
+
+void CListBodyUI::RebindFrom(int index) {
+    // A control stays where it is and shows the row now at its place, or none past the end.
+    for (size_t slot = 0; slot < items_.size(); ++slot) {
+        CListContainerElementUI* row = RowControlAt(slot);
+        const int shows = row->GetIndex();
+        if (shows >= index) Bind(row, shows < rowCount_ ? shows : -1);
+    }
+}
+
+CListContainerElementUI* CListBodyUI::MakeRowControl() {
+    CListContainerElementUI* row = source_->CreateRow();
+    if (!row) return nullptr;
+    row->SetOwner(owner_);
+    row->SetIndex(-1);
+    row->SetFixedHeight(rowHeight_);
+    // Straight into the children: the body's own AddAt counts rows instead.
+    if (!CVerticalLayoutUI::AddAt(row, static_cast<int>(items_.size()))) return nullptr;
+    row->SetPos(RECT{}, false);
+    return row;
+}
+
+void CListBodyUI::InsertRows(int index, int count) {
+    if (!source_ || count <= 0 || index < 0 || index > rowCount_) return;
+    rowCount_ += count;
+    RebindFrom(index);
+    measured_ = false;
+    NeedUpdate();
+}
+
+void CListBodyUI::RemoveRow(int index) {
+    if (!source_ || index < 0 || index >= rowCount_) return;
+    --rowCount_;
+    RebindFrom(index);
+    measured_ = false;
+    NeedUpdate();
+}
+
+void CListBodyUI::RemoveAllRows() {
+    rowCount_ = 0;
+    RebindFrom(0);
+    measured_ = false;
+    SetScrollPos(SIZE{0, 0});
+    NeedUpdate();
+}
+
+void CListBodyUI::RebindRows() {
+    for (size_t slot = 0; slot < items_.size(); ++slot) {
+        CListContainerElementUI* row = RowControlAt(slot);
+        if (row->GetIndex() >= 0) Bind(row, row->GetIndex());
+    }
+}
+
+void CListBodyUI::RefreshRowStates() {
+    for (size_t slot = 0; slot < items_.size(); ++slot) {
+        CListContainerElementUI* row = RowControlAt(slot);
+        const int index = row->GetIndex();
+        row->SetSelectedState(index >= 0 && index == owner_->GetCurSel());
+        row->SetHotState(index >= 0 && index == owner_->GetHotItem());
+    }
+}
+
+CListContainerElementUI* CListBodyUI::RowControl(int index) {
+    if (!source_ || index < 0 || index >= rowCount_) return nullptr;
+    CListContainerElementUI* spare = nullptr;
+    for (size_t slot = 0; slot < items_.size(); ++slot) {
+        CListContainerElementUI* row = RowControlAt(slot);
+        if (row->GetIndex() == index) return row;
+        if (!spare && std::find(shown_.begin(), shown_.end(), row) == shown_.end()) spare = row;
+    }
+    if (!spare) spare = MakeRowControl();
+    if (spare) Bind(spare, index);
+    return spare;
+}
+
+void CListBodyUI::PlaceSourceRows() {
+    RECT content = ContentRect();
+    SIZE scroll = GetScrollPos();
+    const int step = rowHeight_ + childPadding_;
+    const int viewHeight = content.bottom - content.top;
+    int first = 0, last = 0;  // the rows in view: [first, last)
+    if (rowCount_ > 0 && viewHeight > 0) {
+        first = std::min(rowCount_, std::max(0, static_cast<int>(scroll.cy) / step));
+        last = std::min(rowCount_, (static_cast<int>(scroll.cy) + viewHeight + step - 1) / step);
+    }
+    // Controls that show a row in view keep it; the others are free to show another.
+    std::vector<CListContainerElementUI*> byRow(static_cast<size_t>(last - first), nullptr);
+    std::vector<CListContainerElementUI*> free;
+    for (size_t slot = 0; slot < items_.size(); ++slot) {
+        CListContainerElementUI* row = RowControlAt(slot);
+        const int index = row->GetIndex();
+        if (index >= first && index < last && !byRow[static_cast<size_t>(index - first)]) {
+            byRow[static_cast<size_t>(index - first)] = row;
+        } else {
+            free.push_back(row);
+        }
+    }
+    std::vector<CControlUI*> now;
+    const int width = std::max<int>(0, content.right - content.left);
+    for (int index = first; index < last; ++index) {
+        CListContainerElementUI*& row = byRow[static_cast<size_t>(index - first)];
+        if (!row) {
+            if (!free.empty()) {
+                row = free.back();
+                free.pop_back();
+            } else {
+                row = MakeRowControl();
+                if (!row) continue;
+            }
+            Bind(row, index);
+        }
+        const LONG top = content.top + index * step - scroll.cy;
+        const LONG left = content.left - scroll.cx;
+        row->SetPos(RECT{left, top, left + width, top + rowHeight_}, false);
+        now.push_back(row);
+    }
+    // A free control keeps what it shows (a spare asked for by index), only out of sight.
+    for (CListContainerElementUI* row : free) row->SetPos(RECT{}, false);
+    shown_.swap(now);
 }

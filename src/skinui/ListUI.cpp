@@ -38,15 +38,20 @@ void* CListUI::GetInterface(const char* name) {
 
 UINT CListUI::GetControlFlags() const { return UIFLAG_TABSTOP; }
 
-CControlUI* CListUI::GetItemAt(int index) const { return body_->GetItemAt(index); }
+CControlUI* CListUI::GetItemAt(int index) const {
+    return body_->HasRowSource() ? body_->RowControl(index) : body_->GetItemAt(index);
+}
 
 int CListUI::GetItemIndex(CControlUI* control) const {
     CListContainerElementUI* row = AsRow(control);
+    if (body_->HasRowSource()) return row && row->GetOwner() == this ? row->GetIndex() : -1;
     if (row && row->GetOwner() == this && body_->GetItemAt(row->GetIndex()) == control) return row->GetIndex();
     return body_->GetItemIndex(control);
 }
 
 bool CListUI::SetItemIndex(CControlUI* control, int index) {
+    // Rows from a source move at their source.
+    if (body_->HasRowSource()) return false;
     int from = GetItemIndex(control);
     if (!body_->SetItemIndex(control, index)) return false;
     Reindex(std::min(from, index));
@@ -68,7 +73,7 @@ bool CListUI::SetItemIndex(CControlUI* control, int index) {
     return true;
 }
 
-int CListUI::GetCount() const { return body_->GetCount(); }
+int CListUI::GetCount() const { return body_->RowCount(); }
 
 bool CListUI::Add(CControlUI* control) { return AddAt(control, GetCount()); }
 
@@ -95,11 +100,31 @@ bool CListUI::InsertItem(CControlUI* row, int index, int height) {
     return AddAt(row, index);
 }
 
-bool CListUI::Remove(CControlUI* control, bool doNotDestroy) {
-    return RemoveAt(GetItemIndex(control), doNotDestroy);
+void CListUI::SetRowSource(IListRowSource* source, int rowHeight) {
+    if (GetCount() > 0) return;
+    body_->SetRowSource(source, rowHeight);
 }
 
+bool CListUI::InsertRows(int index, int count) {
+    if (!body_->HasRowSource() || count <= 0 || index < 0 || index > GetCount()) return false;
+    body_->InsertRows(index, count);
+    if (currentSel_ >= index) currentSel_ += count;
+    if (hotItem_ >= index) hotItem_ += count;
+    return true;
+}
+
+void CListUI::RefreshRows() { body_->RebindRows(); }
+
+bool CListUI::Remove(CControlUI* control, bool doNotDestroy) { return RemoveAt(GetItemIndex(control), doNotDestroy); }
+
 bool CListUI::RemoveAt(int index, bool doNotDestroy) {
+    if (body_->HasRowSource()) {
+        if (index < 0 || index >= GetCount()) return false;
+        // The selection moves before the controls show their new rows.
+        RowRemoved(index);
+        body_->RemoveRow(index);
+        return true;
+    }
     if (!body_->RemoveAt(index, doNotDestroy)) return false;
     RowRemoved(index);
     return true;
@@ -112,6 +137,7 @@ void CListUI::RemoveAll() {
 }
 
 void CListUI::Reindex(int from) {
+    if (body_->HasRowSource()) return;
     for (int i = std::max(0, from); i < GetCount(); ++i) {
         if (CListContainerElementUI* row = AsRow(GetItemAt(i))) row->SetIndex(i);
     }
@@ -141,6 +167,21 @@ void CListUI::RowRemoved(int index) {
 bool CListUI::SelectItem(int index, bool takeFocus) {
     if (index == currentSel_) return true;
     if (index >= GetCount()) return false;
+    if (body_->HasRowSource()) {
+        // Any row can be selected, in view or not; the controls follow the index.
+        const int old = currentSel_;
+        currentSel_ = index < 0 ? -1 : index;
+        body_->RefreshRowStates();
+        if (currentSel_ >= 0) {
+            EnsureVisible(currentSel_);
+            if (takeFocus) {
+                if (CListContainerElementUI* row = body_->RowControl(currentSel_)) row->SetFocus();
+            }
+        }
+        if (manager_)
+            manager_->SendNotify(this, "itemselect", static_cast<WPARAM>(currentSel_), static_cast<LPARAM>(old));
+        return true;
+    }
     CListContainerElementUI* row = index >= 0 ? AsRow(GetItemAt(index)) : nullptr;
     if (index >= 0 && (!row || !row->IsVisible() || !row->IsEnabled())) return false;
     int old = currentSel_;
@@ -157,6 +198,11 @@ bool CListUI::SelectItem(int index, bool takeFocus) {
 
 void CListUI::SetHotItem(int index) {
     if (index == hotItem_) return;
+    if (body_->HasRowSource()) {
+        hotItem_ = index;
+        body_->RefreshRowStates();
+        return;
+    }
     if (CListContainerElementUI* previous = AsRow(GetItemAt(hotItem_))) previous->SetHotState(false);
     hotItem_ = index;
     if (CListContainerElementUI* row = AsRow(GetItemAt(index))) row->SetHotState(true);
@@ -171,7 +217,8 @@ void CListUI::EnsureVisible(int index) {
     }
     RECT content = body_->GetPos();
     int viewHeight = content.bottom - content.top;
-    if (CScrollBarUI* bar = body_->GetHorizontalScrollBar(); bar && bar->IsVisible()) viewHeight -= bar->GetFixedHeight();
+    if (CScrollBarUI* bar = body_->GetHorizontalScrollBar(); bar && bar->IsVisible())
+        viewHeight -= bar->GetFixedHeight();
     int top = body_->RowTop(index);
     int bottom = body_->RowTop(index + 1);
     SIZE pos = body_->GetScrollPos();
@@ -234,13 +281,26 @@ void CListUI::DoEvent(TEventUI& event) {
         int page = std::max(1, body_->GetHeight() / std::max(1, body_->RowTop(1)));
         int target = currentSel_;
         switch (event.chKey) {
-            case VK_UP: target = std::max(0, currentSel_ - 1); break;
-            case VK_DOWN: target = std::min(GetCount() - 1, currentSel_ + 1); break;
-            case VK_PRIOR: target = std::max(0, currentSel_ - page); break;
-            case VK_NEXT: target = std::min(GetCount() - 1, currentSel_ + page); break;
-            case VK_HOME: target = 0; break;
-            case VK_END: target = GetCount() - 1; break;
-            default: return CVerticalLayoutUI::DoEvent(event);
+            case VK_UP:
+                target = std::max(0, currentSel_ - 1);
+                break;
+            case VK_DOWN:
+                target = std::min(GetCount() - 1, currentSel_ + 1);
+                break;
+            case VK_PRIOR:
+                target = std::max(0, currentSel_ - page);
+                break;
+            case VK_NEXT:
+                target = std::min(GetCount() - 1, currentSel_ + page);
+                break;
+            case VK_HOME:
+                target = 0;
+                break;
+            case VK_END:
+                target = GetCount() - 1;
+                break;
+            default:
+                return CVerticalLayoutUI::DoEvent(event);
         }
         SelectItem(target, true);
         return;

@@ -5,11 +5,28 @@
 // parent is the list's body, and the body's parent is the list.
 //
 // The body lays out and paints only the rows in view, so a list of many thousands of rows
-// scrolls as fast as a short one.
+// scrolls as fast as a short one. A list given a row source (IListRowSource) keeps no control
+// per row at all: its owner keeps the rows' data, and the list makes row controls only for
+// the rows in view and has the owner show a row's data in one when it comes into view.
 #pragma once
 #include "LayoutsUI.h"
 
 class CListUI;
+class CListContainerElementUI;
+
+// The owner of a list's row data. A row control may show another row after any layout, so
+// the owner keeps nothing but data per row.
+class IListRowSource {
+public:
+    // A new row control, owned by the list from then on; null when none can be made.
+    virtual CListContainerElementUI* CreateRow() = 0;
+    // Shows row index's data in the control; -1: the control shows no row any more (its row
+    // went), so it must let go of whatever it showed.
+    virtual void BindRow(CListContainerElementUI* row, int index) = 0;
+
+protected:
+    ~IListRowSource() = default;
+};
 
 // The colours and font rows take from their list.
 struct TListInfoUI {
@@ -57,6 +74,23 @@ public:
     // The rows currently laid out (those in view).
     const std::vector<CControlUI*>& ShownRows() const { return shown_; }
 
+    // Rows from a source: every row rowHeight high, row controls only for the rows in view.
+    // Only while the body holds no row.
+    void SetRowSource(IListRowSource* source, int rowHeight);
+    bool HasRowSource() const { return source_ != nullptr; }
+    // The number of rows (with a source, rows need not have controls).
+    int RowCount() const { return source_ ? rowCount_ : GetCount(); }
+    void InsertRows(int index, int count);
+    void RemoveRow(int index);
+    void RemoveAllRows();
+    // The control showing the row: the one in view, or else the one spare control, made to
+    // show that row until the next layout or the next such call. Null for no such row.
+    CListContainerElementUI* RowControl(int index);
+    // Every row control shows its row again (their data changed).
+    void RebindRows();
+    // Applies the list's selected and hot rows to the controls.
+    void RefreshRowStates();
+
 protected:
     void DoSetPos(const RECT& rc, bool needInvalidate) override;
     void ChildSizeRulesChanged(CControlUI* child) override;
@@ -64,6 +98,12 @@ protected:
 private:
     void Measure();
     void DestroySliceOfClearedRows();
+    void PlaceSourceRows();
+    CListContainerElementUI* RowControlAt(size_t slot) const;
+    CListContainerElementUI* MakeRowControl();
+    void Bind(CListContainerElementUI* row, int index);
+    // Row controls showing rows from index on show the rows now there (theirs moved).
+    void RebindFrom(int index);
     // A row appended to measured rows extends the offsets instead of measuring them all.
     void MeasureAppended();
     void PlaceShownRows();
@@ -74,6 +114,9 @@ private:
     bool measured_ = false;
     std::vector<CControlUI*> shown_;
     std::vector<std::unique_ptr<CControlUI>> cleared_;  // out of the tree, destroyed by the timer
+    IListRowSource* source_ = nullptr;                  // not owned
+    int rowHeight_ = 0;
+    int rowCount_ = 0;
 };
 
 class CListUI : public CVerticalLayoutUI {
@@ -100,6 +143,12 @@ public:
     void RemoveAll() override;
     // Inserts a row at index with the given height (the list owns it from then on).
     bool InsertItem(CControlUI* row, int index, int height);
+    // Rows whose data the source keeps (see IListRowSource); only while the list is empty.
+    void SetRowSource(IListRowSource* source, int rowHeight);
+    // With a source: count rows come in at index (their data is already at the source).
+    bool InsertRows(int index, int count);
+    // With a source: every row control shows its row again.
+    void RefreshRows();
 
     int GetCurSel() const { return currentSel_; }
     // Selects a row (-1: none) and scrolls it into view; takeFocus also gives it the
@@ -169,6 +218,7 @@ public:
 
 private:
     friend class CListUI;
+    friend class CListBodyUI;
     void SetSelectedState(bool selected);
     void SetHotState(bool hot);
 

@@ -1,6 +1,9 @@
 // The file list's rows; see ItemRow.h.
 #include "ItemRow.h"
 
+#include <cstdio>
+#include <memory>
+
 #include "Catalog.h"
 #include "PathText.h"
 
@@ -8,6 +11,7 @@ namespace {
 
 constexpr char kKeepSourceSize[] = "同原文件";
 constexpr char kResolutionCaption[] = "分辨率: ";
+constexpr char kUnreadable[] = "无法读取";
 
 // Text colours of the progress button, as 0x00RRGGBB: the layout's colours (blue 0x0366D6,
 // green 0x008000, red 0xF04848, grey 0x8D9095) made lighter, hue and saturation kept, just
@@ -28,42 +32,46 @@ Control* Find(CControlUI* row, const char* name) {
 }
 
 void SetText(CControlUI* control, const std::string& text) {
-    if (control) control->SetText(text);
+    if (control && control->GetText() != text) control->SetText(text);
 }
+
+std::string TextOf(CControlUI* control) { return control ? control->GetText() : std::string(); }
 
 }  // namespace
 
-CListContainerElementUI* BuildItemRowControls(CPaintManagerUI& manager, MediaItem& item, const EncParamInfo& preset) {
+ItemRowState& RowStateOf(MediaItem& item) {
+    if (!item.view) item.view = std::make_unique<ItemRowState>();
+    return static_cast<ItemRowState&>(*item.view);
+}
+
+const ItemRowState* FindRowState(const MediaItem& item) { return static_cast<const ItemRowState*>(item.view.get()); }
+
+ItemRowControls BuildItemRowControls(CPaintManagerUI& manager) {
+    ItemRowControls controls;
     CDialogBuilder builder;
     CControlUI* built = builder.Create("item.xml", nullptr, &manager);
     auto* row = built ? static_cast<CListContainerElementUI*>(built->GetInterface("ListItem")) : nullptr;
     if (!row) {
         delete built;
-        return nullptr;
+        return controls;
     }
-    auto view = std::make_unique<ItemRowView>();
-    view->row = row;
-    view->btnPreview = Find<CButtonUI>(row, "btnPreview");
-    SetText(Find<CControlUI>(row, "lblName"), item.fileName);
-    item.srcType = UpperAscii(GetFileExt(item.fileName));
-    SetText(Find<CControlUI>(row, "lblSrcType"), item.srcType);
-    view->lblSrcTime = Find<CControlUI>(row, "lblSrcTime");
-    view->lblDstTime = Find<CControlUI>(row, "lblDstTime");
-    view->lblSrcReslution = Find<CControlUI>(row, "lblSrcReslution");
-    view->lblDstReslution = Find<CControlUI>(row, "lblDstReslution");
-    view->lblDstResChannel = Find<CControlUI>(row, "lblDstResChannel");
-    SetText(Find<CControlUI>(row, "lblSrcSize"), FormatFileSize(item.fileSize));
-    view->lblDstType = Find<CControlUI>(row, "lblDstType");
-    // The caption too: an audio preset's bit rate under the layout's "分辨率: " would read wrong.
-    ShowPresetOnRow(*view, preset, true);
-    view->lblProgress = Find<CButtonUI>(row, "lblProgress");
-    if (view->lblProgress) view->lblProgress->SetTag(kRowWaiting);
-    row->SetTag(reinterpret_cast<UINT_PTR>(&item));
-    item.view = std::move(view);
-    return row;
+    controls.row = row;
+    controls.btnPreview = Find<CButtonUI>(row, "btnPreview");
+    controls.lblProgress = Find<CButtonUI>(row, "lblProgress");
+    controls.lblName = Find<CControlUI>(row, "lblName");
+    controls.lblSrcType = Find<CControlUI>(row, "lblSrcType");
+    controls.lblSrcSize = Find<CControlUI>(row, "lblSrcSize");
+    controls.lblDstType = Find<CControlUI>(row, "lblDstType");
+    controls.lblSrcTime = Find<CControlUI>(row, "lblSrcTime");
+    controls.lblDstTime = Find<CControlUI>(row, "lblDstTime");
+    controls.lblSrcReslution = Find<CControlUI>(row, "lblSrcReslution");
+    controls.lblDstReslution = Find<CControlUI>(row, "lblDstReslution");
+    controls.lblDstResChannel = Find<CControlUI>(row, "lblDstResChannel");
+    controls.unprobedTime = TextOf(controls.lblSrcTime);
+    controls.unprobedSize = TextOf(controls.lblSrcReslution);
+    if (controls.lblProgress) controls.lblProgress->SetTag(kRowWaiting);
+    return controls;
 }
-
-ItemRowView* RowOf(const MediaItem* item) { return item ? static_cast<ItemRowView*>(item->view.get()) : nullptr; }
 
 MediaItem* ItemOfRow(CControlUI* row) { return row ? reinterpret_cast<MediaItem*>(row->GetTag()) : nullptr; }
 
@@ -74,10 +82,50 @@ MediaItem* ItemOfRowControl(CControlUI* control) {
     return nullptr;
 }
 
-void ShowPresetOnRow(ItemRowView& view, const EncParamInfo& preset, bool captionToo) {
-    SetText(view.lblDstType, preset.categoryTitle);
-    if (captionToo) SetText(view.lblDstResChannel, preset.tabIndex == kTabAudio ? kBitrateCaption : kResolutionCaption);
-    SetText(view.lblDstReslution, preset.resolution.empty() ? kKeepSourceSize : preset.resolution);
+void ShowItemOnRow(const ItemRowControls& controls, const MediaItem& item, const EncParamInfo& preset) {
+    if (!controls.row) return;
+    controls.row->SetTag(reinterpret_cast<UINT_PTR>(&item));
+    SetText(controls.lblName, item.fileName);
+    SetText(controls.lblSrcType, item.srcType);
+    SetText(controls.lblSrcSize, FormatFileSize(item.fileSize));
+    const ItemRowState* state = FindRowState(item);
+    if (!state || !state->probed) {
+        SetText(controls.lblSrcTime, controls.unprobedTime);
+        SetText(controls.lblDstTime, controls.unprobedTime);
+        SetText(controls.lblSrcReslution, controls.unprobedSize);
+    } else if (item.probeTimedOut) {
+        // The tool did not answer in time: the row says that the file could not be read.
+        SetText(controls.lblSrcTime, kUnreadable);
+        SetText(controls.lblDstTime, kUnreadable);
+        SetText(controls.lblSrcReslution, "");
+    } else {
+        SetText(controls.lblSrcTime, item.duration);
+        SetText(controls.lblDstTime, item.duration);
+        SetText(controls.lblSrcReslution, item.videoSize);
+    }
+    // The caption too: an audio preset's bit rate under the layout's "分辨率: " would read wrong.
+    ShowPresetOnRow(controls, preset, true);
+    if (state) {
+        ShowRowProgress(controls, state->progress, state->reason, state->percent);
+    } else {
+        ShowRowProgress(controls, kRowWaiting);
+    }
+}
+
+void ShowNoItemOnRow(const ItemRowControls& controls) {
+    if (!controls.row) return;
+    controls.row->SetTag(0);
+    for (CControlUI* label : {controls.lblName, controls.lblSrcType, controls.lblSrcSize}) SetText(label, "");
+    ShowRowProgress(controls, kRowWaiting);
+    if (controls.btnPreview) controls.btnPreview->SetForeImage("");
+}
+
+void ShowPresetOnRow(const ItemRowControls& controls, const EncParamInfo& preset, bool captionToo) {
+    SetText(controls.lblDstType, preset.categoryTitle);
+    if (captionToo) {
+        SetText(controls.lblDstResChannel, preset.tabIndex == kTabAudio ? kBitrateCaption : kResolutionCaption);
+    }
+    SetText(controls.lblDstReslution, preset.resolution.empty() ? kKeepSourceSize : preset.resolution);
 }
 
 DWORD RowProgressColor(RowProgress progress) {
@@ -95,8 +143,8 @@ DWORD RowProgressColor(RowProgress progress) {
     return kWaitingColor;
 }
 
-void ShowRowProgress(ItemRowView& view, RowProgress progress, const std::string& reason) {
-    CButtonUI* button = view.lblProgress;
+void ShowRowProgress(const ItemRowControls& controls, RowProgress progress, const std::string& reason, int percent) {
+    CButtonUI* button = controls.lblProgress;
     if (!button) return;
     switch (progress) {
         case kRowWaiting:
@@ -104,7 +152,13 @@ void ShowRowProgress(ItemRowView& view, RowProgress progress, const std::string&
             button->SetToolTip("");
             break;
         case kRowConverting:
-            button->SetText("转换中");
+            if (percent >= 0) {
+                char text[16];
+                std::snprintf(text, sizeof text, "%d%%", percent > 100 ? 100 : percent);
+                button->SetText(text);
+            } else {
+                button->SetText("转换中");
+            }
             button->SetToolTip("正在转换，请稍后");
             break;
         case kRowConverted:
@@ -120,6 +174,8 @@ void ShowRowProgress(ItemRowView& view, RowProgress progress, const std::string&
             button->SetToolTip(reason);
             break;
     }
-    button->SetTextColor(RowProgressColor(progress));
+    // A waiting row keeps the layout's opaque colour, which is the waiting colour.
+    const DWORD color = progress == kRowWaiting ? 0xFF000000 | kWaitingColor : RowProgressColor(progress);
+    if (button->GetTextColor() != color) button->SetTextColor(color);
     button->SetTag(progress);
 }

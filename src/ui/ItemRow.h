@@ -1,7 +1,10 @@
-// One row of the file list: built from item.xml for a media item, with the references to
-// its controls kept on the item (the engine's items carry the window's part opaquely), and
-// the texts the row shows for the item's probe, the chosen preset and the conversion.
+// One row of the file list. The list keeps row controls only for the rows on screen, and a
+// row control shows whichever item it is bound to; what a row shows lives with its item (the
+// engine's items carry the window's part, ItemRowState, opaquely). This file builds a row
+// control from item.xml and shows an item's data in it.
 #pragma once
+#include <windows.h>
+
 #include <string>
 
 #include "MediaItem.h"
@@ -26,33 +29,57 @@ inline constexpr char kBitrateCaption[] = "比特率: ";
 // 4.5:1 against the list's row backgrounds (normal, hot and selected).
 DWORD RowProgressColor(RowProgress progress);
 
-struct ItemRowView : MediaItemView {
-    CListContainerElementUI* row = nullptr;  // not owned: the list owns its rows
+// What the window keeps of an item's row besides the item's own fields: no controls, only data.
+struct ItemRowState : MediaItemView {
+    RowProgress progress = kRowWaiting;
+    int percent = -1;         // the converter's figure while converting; -1 until it gives one
+    std::string reason;       // the tooltip of a failure or a stop
+    bool probed = false;      // the probe's report has been shown
+    bool hasPicture = false;  // the probe gave a readable preview (the item's thumbPath)
+    RECT pictureDest = {};    // where the preview goes in the box (ThumbnailFit)
+};
+// The item's row state, made on first use.
+ItemRowState& RowStateOf(MediaItem& item);
+// Null when the item has none yet (nothing but the item's own fields to show).
+const ItemRowState* FindRowState(const MediaItem& item);
+
+// The controls of one row control, found once when it is built.
+struct ItemRowControls {
+    CListContainerElementUI* row = nullptr;  // not owned: the list owns its row controls
     CButtonUI* btnPreview = nullptr;
     CButtonUI* lblProgress = nullptr;
+    CControlUI* lblName = nullptr;
+    CControlUI* lblSrcType = nullptr;
+    CControlUI* lblSrcSize = nullptr;
     CControlUI* lblDstType = nullptr;
     CControlUI* lblSrcTime = nullptr;
     CControlUI* lblDstTime = nullptr;
     CControlUI* lblSrcReslution = nullptr;
     CControlUI* lblDstReslution = nullptr;
     CControlUI* lblDstResChannel = nullptr;
+    // What the layout shows before the probe has reported.
+    std::string unprobedTime;
+    std::string unprobedSize;
 };
 
-// Builds the item's row and fills what is known: name, source type (also stored as the
-// item's srcType), size, and the preset's target. The item's view then refers to the row.
-// Null (and no view) when the row layout cannot be built.
-CListContainerElementUI* BuildItemRowControls(CPaintManagerUI& manager, MediaItem& item, const EncParamInfo& preset);
-// The row's view, or null when the item has no row (never had one, or it was removed).
-ItemRowView* RowOf(const MediaItem* item);
-// The item a row was built for.
+// Builds a row control from item.xml, not yet in a list; row is null when the layout cannot be built.
+ItemRowControls BuildItemRowControls(CPaintManagerUI& manager);
+// The item a row control shows, or null (a row control showing nothing).
 MediaItem* ItemOfRow(CControlUI* row);
-// The item whose row holds the control (a button inside a row), or null.
+// The item shown by the row that holds the control (a button inside a row), or null.
 MediaItem* ItemOfRowControl(CControlUI* control);
+
+// Shows the item in the row control (everything but the preview picture) and binds the control
+// to it: name, source type, size, the probe's figures, the preset's target and the progress.
+void ShowItemOnRow(const ItemRowControls& controls, const MediaItem& item, const EncParamInfo& preset);
+// The row control shows no item: bound to none, no texts that could be taken for an item's.
+void ShowNoItemOnRow(const ItemRowControls& controls);
 
 // The target columns for a chosen preset: type, the size caption (audio presets hold a bit
 // rate there and say so) and the size, or "同原文件" when the preset keeps the source's.
-void ShowPresetOnRow(ItemRowView& view, const EncParamInfo& preset, bool captionToo);
+void ShowPresetOnRow(const ItemRowControls& controls, const EncParamInfo& preset, bool captionToo);
 // The progress button for a state; reason is the tooltip of a failure or a stop. Converting
 // shows "转换中", which fits the button, until the converter reports a percent (and for good
 // when it cannot tell how long the file is).
-void ShowRowProgress(ItemRowView& view, RowProgress progress, const std::string& reason = std::string());
+void ShowRowProgress(const ItemRowControls& controls, RowProgress progress, const std::string& reason = std::string(),
+                     int percent = -1);

@@ -8,6 +8,7 @@
 #include "AppInfo.h"
 #include "AppMenuEx.h"
 #include "CatalogLoader.h"
+#include "FileRows.h"
 #include "HardwareEncoders.h"
 #include "ItemList.h"
 #include "MainMenu.h"
@@ -121,6 +122,9 @@ LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case UM_ITEM_PROBED:
             ShowProbeResult(item);
+            return 0;
+        case kPreviewsFittedMessage:
+            ShowFittedPreviews();
             return 0;
         case kReapThreadsMessage:
             threads_.ReapFinished();

@@ -17,8 +17,10 @@
 #include "UniqueHandle.h"
 
 class CAppMenu;
+class FileRows;
 struct EncParamInfo;
 struct MediaItem;
+enum RowProgress : UINT_PTR;
 
 class CMainWnd : public CAppBaseMainWnd {
 public:
@@ -57,6 +59,8 @@ public:
     size_t RunningThreads() const { return threads_.RunningCount(); }
     CAppMenu* LastPopup() const { return popups_.empty() ? nullptr : popups_.back().get(); }
     const TaskbarProgress& Taskbar() const { return taskbar_; }
+    // The file list's row source; null before the first row.
+    FileRows* FileRowSource() const { return fileRows_.get(); }
 
 protected:
     LPCSTR GetResourceID() const override { return MAKEINTRESOURCEA(IDR_SKIN_ZIP); }
@@ -75,6 +79,9 @@ private:
     // messages from other threads get through between slices.
     void BuildPendingRows();
     void ShowProbeResult(MediaItem* item);
+    // The file list's row source, made and given to the list with the first row.
+    FileRows& Rows();
+    void ShowFittedPreviews();
     // Removing an item drops the list's reference; a running probe's keeps it until its report.
     void NoteRemoved(MediaItem* item);
     void BumpProbesOnScreen();
@@ -89,6 +96,7 @@ private:
     void OnItemConvertBegin(WPARAM rowIndex, MediaItem* item);
     void OnItemConvertEnd(WPARAM rowIndex, MediaItem* item);
     void OnItemConvertProgress(WPARAM percent, MediaItem* item);
+    void ShowItemProgress(MediaItem& item, RowProgress progress, const std::string& reason);
     // Ends the running conversions and starts no new one; the run then ends as usual.
     void StopConversion();
     void OnProgressClicked(CControlUI* button);
@@ -138,6 +146,7 @@ private:
     bool rowSlicePosted_ = false;
     std::vector<std::unique_ptr<CAppMenu>> popups_;
     BackgroundThreads threads_;
+    std::unique_ptr<FileRows> fileRows_;
 };
 
 // The one main window while it exists, else null (the window thread's accessor).

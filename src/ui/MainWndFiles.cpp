@@ -2,12 +2,16 @@
 // gets its row and its probe, probe results fill the rows, and rows are removed again. Items
 // are shared (see MediaItem.h): a removed item whose probe still runs lives on until its
 // report has been handled, and a report or batch for an item no longer listed changes nothing.
+// A row is a count in the list and data in its item: the list has controls only for the rows
+// on screen (FileRows shows an item in one), so removing or clearing rows touches no control
+// per row.
 #include <algorithm>
 #include <chrono>
 #include <mutex>
 
 #include "Catalog.h"
 #include "DropFiles.h"
+#include "FileRows.h"
 #include "Import.h"
 #include "ItemList.h"
 #include "ItemRow.h"
@@ -21,18 +25,12 @@
 
 namespace {
 
-constexpr int kRowHeight = 100;
+constexpr int kRowHeight = FileRows::kRowHeight;
 constexpr UINT kProbeBumpMs = 250;
 // While rows arrive and probes report, the window repaints on this clock, not per change.
 constexpr UINT kBusyPaintClockMs = 50;
 // How long the window builds rows before it lets other messages through.
 constexpr auto kRowSlice = std::chrono::milliseconds(8);
-constexpr char kUnreadable[] = "无法读取";
-
-void SetText(CControlUI* control, const std::string& text) {
-    if (control) control->SetText(text);
-}
-
 }  // namespace
 
 void CMainWnd::OnDropFiles(HDROP drop) {
@@ -84,20 +82,23 @@ void CMainWnd::StopBusyPaintClockWhenIdle() {
     if (runningImports_ == 0 && pendingRows_.empty() && GetProbePool().Queued() == 0) paintManager_.SetPaintClock(0);
 }
 
+FileRows& CMainWnd::Rows() {
+    if (!fileRows_) {
+        fileRows_ = std::make_unique<FileRows>(paintManager_, hWnd_, kPreviewsFittedMessage);
+        if (lstFile_) lstFile_->SetRowSource(fileRows_.get(), kRowHeight);
+    }
+    return *fileRows_;
+}
+
 void CMainWnd::BuildItemRow(MediaItem* item) {
     // An item cleared or removed while its message was on its way gets no row and no probe.
     if (!item || !lstFile_ || !IsListed(item)) return;
-    CListContainerElementUI* row = BuildItemRowControls(paintManager_, *item, currentPreset);
-    if (!row) return;
+    Rows();
     const int index = InsertItemRow(item);
-    if (index < 0) {
-        item->view.reset();
-        delete row;
-        return;
-    }
+    if (index < 0) return;
     // The list is shown before its first row goes in, so that the row is laid out at once.
     if (!lstFile_->IsVisible()) ShowEmptyGuide(false);
-    lstFile_->InsertItem(row, index, kRowHeight);
+    lstFile_->InsertRows(index, 1);
     StartMediaLoader(item);
     SetTimer(hWnd_, kProbeBumpTimer, kProbeBumpMs, nullptr);
 }
@@ -126,30 +127,30 @@ void CMainWnd::BuildPendingRows() {
 }
 
 void CMainWnd::ShowProbeResult(MediaItem* item) {
-    if (!item) return;
-    ItemRowView* view = RowOf(item);
-    if (!view) return;  // its row was removed; the item goes once this report has been handled
-    if (item->probeTimedOut) {
-        // The tool did not answer in time: the row says that the file could not be read.
-        SetText(view->lblSrcTime, kUnreadable);
-        SetText(view->lblDstTime, kUnreadable);
-        SetText(view->lblSrcReslution, "");
-    } else {
-        SetText(view->lblSrcTime, item->duration);
-        SetText(view->lblDstTime, item->duration);
-        SetText(view->lblSrcReslution, item->videoSize);
+    // A removed row's item goes once this report has been handled.
+    if (!item || !fileRows_ || !IsListed(item)) return;
+    ItemRowState& state = RowStateOf(*item);
+    state.probed = true;
+    // The worker decoded and fitted the picture; a file without one skips all picture work. The
+    // item keeps only its file: the fitted picture goes to the rows' small cache.
+    const std::shared_ptr<MediaItemPicture> taken = std::move(item->picture);
+    auto* picture = static_cast<PreparedPreview*>(taken.get());
+    if (!picture) {
+        fileRows_->ItemChanged(*item);
+        return;
     }
-    // The worker decoded and fitted the picture; a file without one skips all picture work.
-    auto* picture = static_cast<PreparedPreview*>(item->picture.get());
-    if (!picture || !view->btnPreview) return;
     if (picture->path != item->thumbPath) {
         // The bitmap copy is shown; both files go with the item.
         item->pictureFiles.push_back(item->thumbPath);
         item->thumbPath = picture->path;
     }
-    paintManager_.AddReadyImage(item->thumbPath, picture->fitted);
-    view->btnPreview->SetForeImage("");
-    view->btnPreview->SetForeImage(PreviewImageText(item->thumbPath, picture->dest));
+    state.hasPicture = true;
+    state.pictureDest = picture->dest;
+    fileRows_->KeepPicture(*item, picture->fitted);
+}
+
+void CMainWnd::ShowFittedPreviews() {
+    if (fileRows_) fileRows_->ShowFitted();
 }
 
 void CMainWnd::ShowEmptyGuide(bool empty) {
@@ -161,11 +162,17 @@ void CMainWnd::RemoveSelectedRow() {
     if (!lstFile_) return;
     const int selected = lstFile_->GetCurSel();
     if (selected < 0) return;
-    if (MediaItem* item = ItemOfRow(lstFile_->GetItemAt(selected))) {
+    MediaItem* item = nullptr;
+    {
+        auto list = LockItemList();
+        if (static_cast<size_t>(selected) < list->rows.size()) item = list->rows[static_cast<size_t>(selected)];
+    }
+    if (item) {
         item->view.reset();
         NoteRemoved(item);
         RemoveItem(item);  // the list's reference goes here; a running probe keeps its own
     }
+    // Only the row controls showing rows from here on show their new rows.
     lstFile_->RemoveAt(selected);
     if (lstFile_->GetCount() == 0) ShowEmptyGuide(true);
 }
@@ -224,11 +231,7 @@ void CMainWnd::BumpProbesOnScreen() {
 void CMainWnd::OnPresetChosen(const EncParamInfo* preset) {
     if (!preset) return;
     if (cmbConverTo_) cmbConverTo_->SetText(DescribePreset(*preset));
-    {
-        auto list = LockItemList();
-        for (auto& item : list->items) {
-            if (ItemRowView* view = RowOf(item.get())) ShowPresetOnRow(*view, *preset, true);
-        }
-    }
     CopyPreset(currentPreset, *preset);
+    // The rows read the preset when they show an item: only those on screen show it again.
+    if (lstFile_) lstFile_->RefreshRows();
 }

@@ -8,6 +8,7 @@
 #include "AppInfo.h"
 #include "Catalog.h"
 #include "ConvertScheduler.h"
+#include "FileRows.h"
 #include "ItemList.h"
 #include "ItemRow.h"
 #include "MainWnd.h"
@@ -103,17 +104,26 @@ void CMainWnd::OnRunBegin() {
 
 void CMainWnd::OnItemConvertBegin(WPARAM rowIndex, MediaItem* item) {
     if (!lstFile_ || static_cast<WPARAM>(lstFile_->GetCount()) <= rowIndex || !item) return;
-    if (ItemRowView* view = RowOf(item)) ShowRowProgress(*view, kRowConverting);
+    ShowItemProgress(*item, kRowConverting, std::string());
     runProgress_.ItemBegan(item, ItemDurationSeconds(*item));
 }
 
 void CMainWnd::OnItemConvertProgress(WPARAM percent, MediaItem* item) {
-    runProgress_.ItemProgress(item, percent > 100 ? 100 : static_cast<int>(percent));
-    ItemRowView* view = item ? RowOf(item) : nullptr;
-    if (!view || !view->lblProgress || view->lblProgress->GetTag() != kRowConverting) return;
-    char text[16];
-    std::snprintf(text, sizeof text, "%u%%", static_cast<unsigned>(percent > 100 ? 100 : percent));
-    view->lblProgress->SetText(text);
+    const int shown = percent > 100 ? 100 : static_cast<int>(percent);
+    runProgress_.ItemProgress(item, shown);
+    if (!item || !item->view) return;
+    ItemRowState& state = RowStateOf(*item);
+    if (state.progress != kRowConverting || state.percent == shown) return;
+    state.percent = shown;
+    if (fileRows_) fileRows_->ItemChanged(*item);
+}
+
+void CMainWnd::ShowItemProgress(MediaItem& item, RowProgress progress, const std::string& reason) {
+    ItemRowState& state = RowStateOf(item);
+    state.progress = progress;
+    state.percent = -1;
+    state.reason = reason;
+    if (fileRows_) fileRows_->ItemChanged(item);
 }
 
 void CMainWnd::OnItemConvertEnd(WPARAM rowIndex, MediaItem* item) {
@@ -122,13 +132,11 @@ void CMainWnd::OnItemConvertEnd(WPARAM rowIndex, MediaItem* item) {
     runProgress_.ItemEnded(item, outcome == ConvertOutcome::kFailed);
     if (outcome == ConvertOutcome::kFailed) ++failedInRun_;
     if (outcome == ConvertOutcome::kSucceeded) ++succeededInRun_;
-    ItemRowView* view = RowOf(item);
-    if (!view) return;
     if (outcome == ConvertOutcome::kStopped) {
-        ShowRowProgress(*view, kRowStoppedByUser, item->convertFailureText);
+        ShowItemProgress(*item, kRowStoppedByUser, item->convertFailureText);
         return;
     }
-    ShowRowProgress(*view, outcome == ConvertOutcome::kFailed ? kRowFailed : kRowConverted, item->convertFailureText);
+    ShowItemProgress(*item, outcome == ConvertOutcome::kFailed ? kRowFailed : kRowConverted, item->convertFailureText);
 }
 
 void CMainWnd::OnRunEnd() {

@@ -34,22 +34,21 @@ protected:
         preset_.tabIndex = kTabAudio;
         preset_.categoryTitle = "MP3";
         preset_.resolution = "192kbps";
-        row_ = BuildItemRowControls(window_->PaintManager(), item_, preset_);
-        ASSERT_NE(nullptr, row_);
-        view_ = RowOf(&item_);
-        ASSERT_NE(nullptr, view_);
-        ASSERT_NE(nullptr, view_->lblProgress);
+        controls_ = BuildItemRowControls(window_->PaintManager());
+        ASSERT_NE(nullptr, controls_.row);
+        ASSERT_NE(nullptr, controls_.lblProgress);
+        ShowItemOnRow(controls_, item_, preset_);
+        view_ = &controls_;
     }
     void TearDown() override {
-        item_.view.reset();
-        delete row_;
+        delete controls_.row;
         MainWindowFixture::TearDown();
     }
 
     MediaItem item_;
     EncParamInfo preset_;
-    CListContainerElementUI* row_ = nullptr;
-    ItemRowView* view_ = nullptr;
+    ItemRowControls controls_;
+    const ItemRowControls* view_ = nullptr;
 };
 
 TEST_F(ItemRowLook, EveryStateColourReadsOnEveryRowBackground) {

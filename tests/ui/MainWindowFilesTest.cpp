@@ -167,11 +167,16 @@ void MakeEmptyFiles(const std::string& folder, int count) {
 
 // Items the list holds against the rows the window shows, once imports and probes are over.
 void ExpectItemsMatchRows(CListUI* list) {
-    auto items = LockItemList();
-    EXPECT_EQ(static_cast<size_t>(list->GetCount()), items->items.size());
-    EXPECT_EQ(static_cast<size_t>(list->GetCount()), items->rows.size());
-    for (int row = 0; row < list->GetCount(); ++row) {
-        EXPECT_EQ(items->rows[row], ItemOfRow(list->GetItemAt(row))) << row;
+    std::vector<MediaItem*> rows;
+    {
+        auto items = LockItemList();
+        EXPECT_EQ(static_cast<size_t>(list->GetCount()), items->items.size());
+        rows = items->rows;
+    }
+    // Each row shows its item, also those off screen (shown on request by the list's spare row).
+    EXPECT_EQ(static_cast<size_t>(list->GetCount()), rows.size());
+    for (int row = 0; row < list->GetCount() && row < static_cast<int>(rows.size()); ++row) {
+        EXPECT_EQ(rows[row], ItemOfRow(list->GetItemAt(row))) << row;
     }
 }
 
