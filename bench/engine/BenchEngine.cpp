@@ -3,7 +3,9 @@
 //                     command lines run directly, 3 at a time
 //   import-20k        a 20,000-file tree imported with messages to a sink window against a
 //                     bare recursive enumeration of the same tree
-//   import-linearity  the 20,000-file import against a 2,000-file one
+//   import-linearity  the 20,000-file import against a 2,000-file one (trees of one shape)
+//   import-20k-per-file, import-2k-per-file  microseconds per file of each import against
+//                     the bare enumeration of its tree
 #include <windows.h>
 
 #include <algorithm>
@@ -174,23 +176,36 @@ double ImportSeconds(SinkWindow& sink, const std::string& root, size_t expected)
     return seconds;
 }
 
-// The machine is shared and its load varies: the three measurements take turns, and each
-// figure keeps its best round.
+// The machine is shared and its load varies: the measurements take turns, and each figure
+// keeps its best round. The small tree is imported (and walked) kSmallRepeats times a round,
+// so that both sizes are measured over about the same stretch of time and load; a short
+// measurement alone would catch quiet moments more often than a long one.
 void Imports(SinkWindow& sink) {
+    constexpr int kSmallRepeats = 10;
+    // The same shape: two levels of folders, about 67 files in each leaf folder.
     ScratchFolder big("tree20k"), small("tree2k");
     MakeTree(big.Path(), 20000, 20, 15);  // 300 leaf folders, 320 in all
-    MakeTree(small.Path(), 2000, 5, 6);
-    std::vector<double> walks, imports20k, imports2k;
+    MakeTree(small.Path(), 2000, 5, 6);   // 30 leaf folders, 35 in all
+    const std::wstring bigWalk = ExtendedLengthPath(big.Path()), smallWalk = ExtendedLengthPath(small.Path());
+    auto walkSmall = [&] {
+        for (int i = 0; i < kSmallRepeats; ++i) Enumerate(smallWalk);
+    };
+    std::vector<double> walks20k, walks2k, imports20k, imports2k;
     for (int round = 0; round < 5; ++round) {
-        walks.push_back(Seconds([&] {
-            if (Enumerate(ExtendedLengthPath(big.Path())) != 20000) std::printf("enumeration missed files\n");
+        walks20k.push_back(Seconds([&] {
+            if (Enumerate(bigWalk) != 20000) std::printf("enumeration missed files\n");
         }));
-        imports2k.push_back(ImportSeconds(sink, small.Path(), 2000));
+        walks2k.push_back(Seconds(walkSmall) / kSmallRepeats);
+        double small2k = 0;
+        for (int i = 0; i < kSmallRepeats; ++i) small2k += ImportSeconds(sink, small.Path(), 2000);
+        imports2k.push_back(small2k / kSmallRepeats);
         imports20k.push_back(ImportSeconds(sink, big.Path(), 20000));
     }
-    double best20k = *std::min_element(imports20k.begin(), imports20k.end()) * 1000;
-    Report("import-20k", best20k, *std::min_element(walks.begin(), walks.end()) * 1000, "ms");
-    Report("import-linearity", best20k, *std::min_element(imports2k.begin(), imports2k.end()) * 1000, "ms");
+    auto best = [](const std::vector<double>& seconds) { return *std::min_element(seconds.begin(), seconds.end()); };
+    Report("import-20k", best(imports20k) * 1000, best(walks20k) * 1000, "ms");
+    Report("import-linearity", best(imports20k) * 1000, best(imports2k) * 1000, "ms");
+    Report("import-20k-per-file", best(imports20k) * 1e6 / 20000, best(walks20k) * 1e6 / 20000, "us");
+    Report("import-2k-per-file", best(imports2k) * 1e6 / 2000, best(walks2k) * 1e6 / 2000, "us");
 }
 
 }  // namespace

@@ -89,6 +89,17 @@ struct OpenFolder {
     int found;
 };
 
+// The entry's name in the ANSI code page. Most names are plain ASCII, which is the same bytes
+// there, without asking the system.
+std::string AnsiName(const FolderEntry& entry) {
+    std::string name(entry.nameLength, '\0');
+    for (size_t i = 0; i < entry.nameLength; ++i) {
+        if (entry.name[i] >= 0x80) return WideToAnsi(std::wstring(entry.name, entry.nameLength));
+        name[i] = static_cast<char>(entry.name[i]);
+    }
+    return name;
+}
+
 void OpenFolderOf(std::string base, std::wstring opened, std::vector<OpenFolder>& walk) {
     FolderListing listing(opened);
     if (!listing.Valid()) return;
@@ -118,19 +129,19 @@ void ImportFolder(const std::string& folder, ItemBatch& batch) {
             continue;
         }
         if (entry.IsDotOrDotDot()) continue;
-        const std::wstring wideName(entry.name, entry.nameLength);
-        std::string name = WideToAnsi(wideName);
+        std::string name = AnsiName(entry);
         if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) {
             if (entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
             if (entry.fileId && !walked.insert(entry.fileId).second) continue;
             // top is not used after this: the push may move it.
-            OpenFolderOf(top.base + name + "\\", top.opened + wideName + L"\\", walk);
+            OpenFolderOf(top.base + name + "\\", top.opened + std::wstring(entry.name, entry.nameLength) + L"\\", walk);
             continue;
         }
         if (LastCharIndex(name, '.') == std::string::npos) continue;
         auto item = std::make_shared<MediaItem>();
         item->fileSize = entry.size;
-        item->filePath = top.base + name;
+        item->filePath.reserve(top.base.size() + name.size());
+        item->filePath.append(top.base).append(name);
         item->dropFolder = dropFolder;
         std::wstring key = ItemPathKey(top.key, name);
         item->fileName = std::move(name);

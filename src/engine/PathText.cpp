@@ -70,6 +70,21 @@ std::wstring ItemPathKey(const std::string& path) {
 }
 
 std::wstring ItemPathKey(const std::wstring& folderKey, const std::string& name) {
+    const size_t keptBytes = name.find_last_not_of(". ");
+    const size_t nameBytes = keptBytes == std::string::npos ? 0 : keptBytes + 1;
+    // Most names are plain ASCII: the same characters in every code page, and only a-z have
+    // another case. A folder walk makes one key per file, so these skip two system calls and
+    // two copies.
+    if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        std::wstring key;
+        key.reserve(folderKey.size() + nameBytes);
+        key.append(folderKey);
+        for (size_t i = 0; i < nameBytes; ++i) {
+            const char c = name[i];
+            key.push_back(static_cast<wchar_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
+        }
+        return key;
+    }
     std::wstring wideName = AnsiToWide(name);
     const size_t kept = wideName.find_last_not_of(L". ");
     wideName.erase(kept == std::wstring::npos ? 0 : kept + 1);

@@ -110,6 +110,12 @@ TEST(PathTextTest, ItemPathKeysCompareNamesAsTheFileSystemDoes) {
             EXPECT_EQ(systemSame, a == b) << c.a << " | " << c.b;
         }
     }
+    // Plain ASCII names take a path of their own: every character a file name may hold.
+    for (char c = ' '; c < 0x7F; ++c) {
+        if (std::string("\\/:*?\"<>|").find(c) != std::string::npos) continue;
+        const std::string name = std::string("n") + c + "m" + c + ".mp4";
+        EXPECT_EQ(ItemPathKey(folder + name), ItemPathKey(folderKey, name)) << name;
+    }
 }
 
 }  // namespace
