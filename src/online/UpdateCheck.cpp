@@ -13,6 +13,7 @@
 #include "HttpClient.h"
 #include "Log.h"
 #include "MainWindowLink.h"
+#include "ProgramThread.h"
 #include "TextHelpers.h"
 #include "UniqueHandle.h"
 #include "UpdateDocument.h"
@@ -79,7 +80,7 @@ void OfferDownload(UpdateCheckHost* host, const UpdateInfo& info) {
 }
 
 // Steps after the gate is taken; the ad feed thread it starts is handed back to be joined.
-void RunCheck(UpdateCheckHost* host, bool manual, std::thread& feed) {
+void RunCheck(UpdateCheckHost* host, bool manual, ProgramThread& feed) {
     AppInfo& app = GetAppInfo();
     {
         std::lock_guard<std::mutex> guard(g_updateInfoLock);
@@ -95,7 +96,7 @@ void RunCheck(UpdateCheckHost* host, bool manual, std::thread& feed) {
         }
     }
 
-    feed = std::thread(AdFeedThread);
+    feed.Start(AdFeedThread);  // without a thread there are no ads; the check goes on
     UpdateInfo info = CurrentUpdateInfo();
     // The news comes from outside: it must not start log lines of its own.
     WriteLog(OneLineText(info.newsText));
@@ -135,14 +136,13 @@ bool FetchUpdateInfo(const std::string& url, UpdateInfo& info) {
 
 void UpdateCheckThread(UpdateCheckHost* host, bool manual) {
     ComScope com;
-    std::thread feed;
+    ProgramThread feed;  // joined on the way out, an exception's way included
     try {
         GateHold gate;
         if (gate.Held()) RunCheck(host, manual, feed);
     } catch (const std::exception& error) {
         WriteLog(std::string("update check failed: ") + error.what());
     }
-    if (feed.joinable()) feed.join();
 }
 
 std::thread StartUpdateCheck(UpdateCheckHost* host, bool manual) {

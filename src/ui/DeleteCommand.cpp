@@ -5,7 +5,8 @@
 #include <shellapi.h>
 
 #include <memory>
-#include <thread>
+
+#include "ProgramThread.h"
 
 namespace {
 
@@ -33,5 +34,6 @@ void DeleteFileWhenFree(const std::wstring& path) {
 }
 
 void StartDeleteTask(const std::wstring& path) {
-    std::thread([path] { DeleteFileWhenFree(path); }).detach();
+    ProgramThread task;
+    if (task.Start([path] { DeleteFileWhenFree(path); })) task.Detach();
 }
