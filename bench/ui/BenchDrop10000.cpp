@@ -100,9 +100,14 @@ private:
     std::atomic<double> peakBytes_{0};
 };
 
+// Dispatches what is queued, for at most kPumpSliceMs: the window posts itself its next slice
+// of rows while it builds them, so the queue may not run empty for a long time, and the
+// caller's checks and progress lines must still come round.
 void Pump() {
+    constexpr double kPumpSliceMs = 50;
+    const auto start = Clock::now();
     MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (MillisecondsSince(start) < kPumpSliceMs && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) continue;
         if (!CPaintManagerUI::TranslateMessage(&msg)) {
             TranslateMessage(&msg);
