@@ -12,7 +12,6 @@
 #include <objbase.h>
 #include <psapi.h>
 #include <shlobj.h>
-#include <tlhelp32.h>
 // clang-format on
 
 #include <algorithm>
@@ -31,6 +30,7 @@
 #include "MainWindowLink.h"
 #include "MainWnd.h"
 #include "ProbePool.h"
+#include "ProcessCensus.h"
 #include "SinkWindow.h"
 #include "UniqueHandle.h"
 #include "UpdateCheckLauncher.h"
@@ -51,17 +51,6 @@ int MakeFiles(const std::string& folder, int files) {
         if (file && WriteFile(file.Get(), "small", 5, &written, nullptr) && written == 5) ++made;
     }
     return made;
-}
-
-int OwnThreadCount() {
-    UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
-    if (!snapshot) return 0;
-    THREADENTRY32 entry = {sizeof(entry)};
-    int count = 0;
-    for (BOOL more = Thread32First(snapshot.Get(), &entry); more; more = Thread32Next(snapshot.Get(), &entry)) {
-        count += entry.th32OwnerProcessID == GetCurrentProcessId();
-    }
-    return count;
 }
 
 // Private bytes; Wine does not count them, and there the resident set stands in.
