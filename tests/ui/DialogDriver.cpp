@@ -10,6 +10,12 @@ struct Search {
     HWND found;
 };
 
+bool IsDialog(HWND window) {
+    char name[64] = {};
+    GetClassNameA(window, name, sizeof name);
+    return std::strcmp(name, "#32770") == 0;
+}
+
 BOOL CALLBACK MatchWindow(HWND window, LPARAM param) {
     auto* search = reinterpret_cast<Search*>(param);
     char name[64] = {};
@@ -20,6 +26,9 @@ BOOL CALLBACK MatchWindow(HWND window, LPARAM param) {
     }
     return TRUE;
 }
+
+// The driver waiting on this thread; the hook runs on the thread that made it.
+thread_local DialogDriver* t_waitingDriver = nullptr;
 
 }  // namespace
 
@@ -33,19 +42,41 @@ void ClickDialogButton(HWND dialog, int id) {
     PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
-DialogDriver::DialogDriver(std::function<void(HWND dialog)> action) {
-    const DWORD owner = GetCurrentThreadId();
-    thread_ = std::thread([this, owner, action] {
-        for (int waited = 0; waited < 30000; waited += 50) {
-            if (HWND dialog = FindThreadWindow(owner, "#32770")) {
-                Sleep(300);  // let the dialog finish its own initialisation
-                found_ = true;
-                action(dialog);
-                return;
-            }
-            Sleep(50);
-        }
+// A dialog is shown once its initialisation is over: what the action posts is handled after
+// whatever the dialog queued for itself while it was set up.
+LRESULT CALLBACK DialogDriver::AfterWindowMessage(int code, WPARAM wParam, LPARAM lParam) {
+    const auto* done = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && t_waitingDriver && done->message == WM_SHOWWINDOW && done->wParam &&
+        IsDialog(done->hwnd)) {
+        t_waitingDriver->Shown(done->hwnd);
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+void DialogDriver::Shown(HWND dialog) {
+    if (dialog_.load()) return;
+    dialog_ = dialog;
+    t_waitingDriver = nullptr;
+    SetEvent(shown_.Get());
+}
+
+DialogDriver::DialogDriver(std::function<void(HWND dialog)> action)
+    : shown_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
+    t_waitingDriver = this;
+    hook_ = SetWindowsHookExA(WH_CALLWNDPROCRET, AfterWindowMessage, nullptr, GetCurrentThreadId());
+    if (HWND open = FindThreadWindow(GetCurrentThreadId(), "#32770")) Shown(open);
+    thread_ = std::thread([this, action] {
+        if (WaitForSingleObject(shown_.Get(), kWaitMs) != WAIT_OBJECT_0 || !dialog_.load()) return;
+        found_ = true;
+        action(dialog_.load());
     });
 }
 
-DialogDriver::~DialogDriver() { thread_.join(); }
+// No dialog can be shown from here on (this is the thread that would show it), so a helper
+// still waiting is let go at once.
+DialogDriver::~DialogDriver() {
+    if (t_waitingDriver == this) t_waitingDriver = nullptr;
+    if (hook_) UnhookWindowsHookEx(hook_);
+    SetEvent(shown_.Get());
+    thread_.join();
+}
