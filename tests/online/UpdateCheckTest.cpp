@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <future>
+#include <mutex>
 
 #include "AppInfo.h"
 #include "Log.h"
@@ -208,13 +209,20 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(UpdateCheckTest, ASecondCheckWhileOneRunsDoesNothing) {
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
+    std::promise<void> requested;
+    std::once_flag firstRequest;
     std::string doc = UpdateDocumentText("2018", "<news>once</news>");
     server_.SetHandler([&](const ServerRequest&) {
+        std::call_once(firstRequest, [&] { requested.set_value(); });
         released.wait();
         return ServerReply{200, doc};
     });
     std::thread first = StartUpdateCheck(&host_, true);
-    while (server_.Requests().empty()) Sleep(10);
+    if (requested.get_future().wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        release.set_value();
+        first.join();
+        FAIL() << "the first check never asked the server";
+    }
 
     StartUpdateCheck(&host_, true).join();
     EXPECT_EQ(1u, server_.Requests().size());
