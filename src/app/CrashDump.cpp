@@ -18,6 +18,7 @@ using MiniDumpWriteDumpFunction = BOOL(WINAPI*)(HANDLE, DWORD, HANDLE, MINIDUMP_
                                                 PMINIDUMP_USER_STREAM_INFORMATION, PMINIDUMP_CALLBACK_INFORMATION);
 
 MINIDUMP_TYPE g_dumpType = MiniDumpNormal;
+std::string g_dumpFolder;  // empty: the program's folder
 // Looked up at installation, not in the filter: loading a library inside a crashing process
 // takes the loader lock, which the failing thread may hold. The module stays loaded for the
 // life of the process, so the handle is deliberately never freed.
@@ -75,7 +76,7 @@ void LoadDumpWriter() {
 
 int WriteDumpFile(EXCEPTION_POINTERS* pointers, DWORD failingThreadId) {
     if (!g_writeDump) return HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
-    std::string path = ProgramFolder() + FormatTimestamp() + ".dmp";
+    std::string path = (g_dumpFolder.empty() ? ProgramFolder() : g_dumpFolder) + FormatTimestamp() + ".dmp";
     UniqueHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return HRESULT_FROM_WIN32(GetLastError());
@@ -156,6 +157,8 @@ void InstallCrashHandlers() {
     std::set_terminate(OnTerminate);
     SetUnhandledExceptionFilter(CrashFilter);
 }
+
+void SetCrashDumpFolder(const std::string& folder) { g_dumpFolder = folder; }
 
 LONG WINAPI CrashFilter(EXCEPTION_POINTERS* pointers) {
     WriteCrashDump(pointers);

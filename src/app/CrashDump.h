@@ -4,6 +4,8 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
+
 // Raised for an invalid argument caught by the run-time library, carrying the text
 // "invalid_parameter" as its first argument.
 inline constexpr DWORD kInvalidParameterException = 0xC0000417;
@@ -23,6 +25,12 @@ void KeepStackForCrashHandler();
 // Writes the dump and tells the system to end the process without its own error dialog.
 LONG WINAPI CrashFilter(EXCEPTION_POINTERS* pointers);
 
-// Writes programFolder + FormatTimestamp() + ".dmp". Returns HRESULT_FROM_WIN32 of the error
-// when the file cannot be created, otherwise the result of the dump writer (non-zero is success).
+// Tests: dumps go to this folder (with a trailing backslash) instead of the program's, so that a
+// suite that fails on purpose counts only its own dumps; empty gives the program's folder back.
+// Set it while no thread of the program can fail.
+void SetCrashDumpFolder(const std::string& folder);
+
+// Writes programFolder (or the folder set above) + FormatTimestamp() + ".dmp". Returns
+// HRESULT_FROM_WIN32 of the error when the file cannot be created, otherwise the result of the
+// dump writer (non-zero is success).
 int WriteCrashDump(EXCEPTION_POINTERS* pointers);
