@@ -1,14 +1,19 @@
-// Speed of the file list with rows from item.xml: 10,000 rows against 100; the memory a row
-// takes at 10,000 rows against the goal of 2 KB; clearing 20,000 rows against clearing 100 in a
-// list that belongs to a window. Each figure is printed as
-// "<figure>: <value> <unit> vs <baseline> <unit> = <ratio>x".
+// Speed of the file list as the window uses it: rows from a row source (the data per row kept
+// by the source, here a name and a size as the window's items keep theirs), row controls from
+// item.xml made only for the rows in view. 10,000 rows against 100; the memory a row takes at
+// 10,000 rows (the list's and the source's data; bench_rows measures the real window's items)
+// against the goal of 2 KB; clearing 20,000 rows against clearing 100 in a list that belongs to
+// a window. Each figure is printed as "<figure>: <value> <unit> vs <baseline> <unit> = <ratio>x".
 #include <windows.h>
 // The process memory counters build on windows.h.
 #include <psapi.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "SkinScreens.h"
 
@@ -22,8 +27,42 @@ double Since(Clock::time_point start) {
     return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
 }
 
+// The rows' data, kept as the window keeps it: with the row, not in controls.
+class SampleSource : public IListRowSource {
+public:
+    explicit SampleSource(CPaintManagerUI& manager) : manager_(manager) {}
+    CListContainerElementUI* CreateRow() override {
+        CDialogBuilder builder;
+        CControlUI* row = builder.Create("item.xml", nullptr, &manager_);
+        return row ? static_cast<CListContainerElementUI*>(row->GetInterface("ListItem")) : nullptr;
+    }
+    void BindRow(CListContainerElementUI* row, int index) override {
+        auto* container = static_cast<CContainerUI*>(row->GetInterface("Container"));
+        CControlUI* name = container->FindSubControl("lblName");
+        CControlUI* size = container->FindSubControl("lblSrcSize");
+        if (index < 0) {
+            name->SetText("");
+            size->SetText("");
+            return;
+        }
+        const Row& data = rows[static_cast<size_t>(index)];
+        name->SetText(data.name);
+        size->SetText(std::to_string(data.bytes / 1024) + " KB");
+    }
+
+    struct Row {
+        std::string name;
+        uint64_t bytes;
+    };
+    std::vector<Row> rows;
+
+private:
+    CPaintManagerUI& manager_;
+};
+
 struct ListBench {
     CPaintManagerUI manager;
+    SampleSource source{manager};
     CListUI* list = nullptr;
     HDC dc = nullptr;
     HBITMAP bitmap = nullptr;
@@ -35,6 +74,7 @@ struct ListBench {
             &manager);
         manager.AttachDialog(root);
         list = static_cast<CListUI*>(manager.FindControl(std::string("list")));
+        list->SetRowSource(&source, 100);
         dc = CreateCompatibleDC(nullptr);
         BITMAPINFO info = {};
         info.bmiHeader = {sizeof(BITMAPINFOHEADER), 800, -600, 1, 32, BI_RGB};
@@ -49,11 +89,13 @@ struct ListBench {
     ListBench(const ListBench&) = delete;
     ListBench& operator=(const ListBench&) = delete;
 
-    // Microseconds per row to build rows from item.xml and insert them, laid out once.
+    // Microseconds per row to add rows one at a time, as the window does, laid out once.
     double Insert(int rows) {
         auto start = Clock::now();
-        skinscreens::AddSampleRow(manager, *list, "first.avi", "");
-        for (int i = 1; i < rows; ++i) skinscreens::AddSampleRow(manager, *list, "row.avi", "");
+        for (int i = 0; i < rows; ++i) {
+            source.rows.push_back({"row " + std::to_string(source.rows.size()) + ".avi", 24653210});
+            list->InsertRows(list->GetCount(), 1);
+        }
         manager.PaintTo(dc, kArea, RECT{});
         return Since(start) / rows;
     }
@@ -87,8 +129,7 @@ size_t PrivateBytes() {
     return counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage;
 }
 
-// Microseconds for RemoveAll on a list of that many rows whose manager has a window (rows then
-// leave at once and are destroyed on the window's timer, which this program never lets fire).
+// Microseconds for RemoveAll on a list of that many rows whose manager has a window.
 double ClearRows(int rows) {
     HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
     double spent = 0;
@@ -98,6 +139,7 @@ double ClearRows(int rows) {
         bench.Insert(rows);
         auto start = Clock::now();
         bench.list->RemoveAll();
+        bench.source.rows.clear();
         spent = Since(start);
     }
     DestroyWindow(window);

@@ -128,6 +128,7 @@ LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case kReapThreadsMessage:
             threads_.ReapFinished();
+            itemReleases_.ReapFinished();
             return 0;
         case WM_TIMER:
             if (wParam == kProbeBumpTimer) {

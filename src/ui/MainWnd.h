@@ -146,6 +146,8 @@ private:
     bool rowSlicePosted_ = false;
     std::vector<std::unique_ptr<CAppMenu>> popups_;
     BackgroundThreads threads_;
+    // Threads that let go of cleared items (not counted among the running threads).
+    BackgroundThreads itemReleases_;
     std::unique_ptr<FileRows> fileRows_;
 };
 

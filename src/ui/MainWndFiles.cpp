@@ -177,18 +177,47 @@ void CMainWnd::RemoveSelectedRow() {
     if (lstFile_->GetCount() == 0) ShowEmptyGuide(true);
 }
 
+namespace {
+
+// What a cleared list lets go of on a thread of its own: the items whose probe is over (they
+// delete their picture files) and the list's indexes of them.
+struct LeavingItems {
+    std::vector<MediaItemRef> items;
+    decltype(ItemListState::itemsByPath) itemsByPath;
+    decltype(ItemListState::listed) listed;
+};
+
+}  // namespace
+
 void CMainWnd::ClearList() {
     pendingRows_.clear();
-    DetachAllRows();
+    // Letting go of thousands of items on the window thread (their files, their index entries)
+    // would hold the window for seconds: the list's containers leave whole, and what they held
+    // goes on a thread of its own. An item whose probe still runs or waits stays for ClearItems,
+    // which drops a waiting probe at once; a running probe lets its item go after its report.
+    auto leaving = std::make_shared<LeavingItems>();
     {
         auto list = LockItemList();
-        for (const auto& item : list->items) {
-            if (IsProbePending(*item)) removedWhileProbed_.push_back(item);
+        std::vector<MediaItemRef> probing;
+        for (MediaItemRef& item : list->items) {
+            if (IsProbePending(*item)) {
+                removedWhileProbed_.push_back(item);
+                probing.push_back(std::move(item));
+            } else {
+                leaving->items.push_back(std::move(item));
+            }
         }
+        list->items.swap(probing);
+        leaving->itemsByPath.swap(list->itemsByPath);
+        leaving->listed.swap(list->listed);
     }
     ClearItems();
     if (lstFile_) lstFile_->RemoveAll();
     ShowEmptyGuide(true);
+    if (leaving->items.empty()) return;
+    if (!itemReleases_.Start([leaving] { *leaving = LeavingItems(); }, hWnd_, kReapThreadsMessage)) {
+        *leaving = LeavingItems();
+    }
 }
 
 void CMainWnd::DetachAllRows() {

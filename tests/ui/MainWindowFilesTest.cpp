@@ -104,8 +104,8 @@ TEST_F(MainWindowFiles, APictureTheToolkitCannotReadIsShownFromItsBitmapCopy) {
     const std::string picture = item->pictureFiles[0];
     const std::string bitmap = item->thumbPath;
     Click("btnClear");
-    EXPECT_FALSE(FileExists(picture));
-    EXPECT_FALSE(FileExists(bitmap));
+    // The files go on a thread of their own, so that clearing thousands holds nothing up.
+    EXPECT_TRUE(PumpUntil([&] { return !FileExists(picture) && !FileExists(bitmap); }, 10000));
 }
 
 class MainWindowSlowProbe : public MainWindowFixture {
