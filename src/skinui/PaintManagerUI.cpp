@@ -116,6 +116,7 @@ void CPaintManagerUI::EnsureFont(FontEntry& entry) {
     log.lfCharSet = DEFAULT_CHARSET;
     log.lfQuality = ANTIALIASED_QUALITY;
     entry.font.Reset(CreateFontIndirectW(&log));
+    ++createdFonts_;
     entry.info.hFont = entry.font.Get();
     UniqueMemoryDC dc(nullptr);
     skinui::ScopedSelect select(dc.Get(), entry.info.hFont);

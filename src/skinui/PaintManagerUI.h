@@ -86,6 +86,9 @@ public:
     HFONT GetFont(int index, bool bold, bool italic, bool underline);
     const TFontInfo* GetFontInfo(int index);
     const TFontInfo* GetDefaultFontInfo();
+    // How many font handles the manager has made: each table entry, the default font and each
+    // rich-text variant is made once, when text first needs it, and kept.
+    int GetCreatedFontCount() const { return createdFonts_; }
 
     // Pictures by skin name or full path, decoded once; null when missing.
     std::shared_ptr<SkinImage> GetImage(const std::string& name);
@@ -200,7 +203,7 @@ private:
     FontEntry& FontEntryFor(int index);
     // Pictures of a skin that has been replaced are read again from the new one.
     void ForgetImagesOfOldSkin();
-    static void EnsureFont(FontEntry& entry);
+    void EnsureFont(FontEntry& entry);
     RECT LayoutRect() const;
     void Broadcast(TNotifyUI& msg);
     void DeliverQueuedNotifications();
@@ -236,6 +239,7 @@ private:
     FontEntry defaultFont_;
     RECT offscreenRect_ = {};
     std::map<FontVariantKey, skinui::UniqueFont> fontVariants_;
+    int createdFonts_ = 0;
     std::unordered_map<std::string, std::shared_ptr<SkinImage>> images_;
     std::unordered_map<std::string, std::weak_ptr<SkinImage>> diskImages_;
     unsigned imageGeneration_ = 0;

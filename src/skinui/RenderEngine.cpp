@@ -14,6 +14,7 @@ using std::min;
 
 #include "GdiObjects.h"
 #include "PaintManagerUI.h"
+#include "PngDecoder.h"
 #include "RichText.h"
 #include "SkinImage.h"
 #include "SkinResources.h"
@@ -92,6 +93,10 @@ HFONT FontFor(CPaintManagerUI* manager, int font, bool bold = false, bool italic
 std::shared_ptr<SkinImage> CRenderEngine::LoadSkinImage(const std::string& name) {
     std::string bytes;
     if (!skinui::SkinResources::Load(name, bytes, nullptr)) return nullptr;
+    skinui::DecodedPicture picture;
+    if (skinui::DecodePng(bytes, picture)) {
+        return SkinImage::FromPixels(picture.width, picture.height, picture.pixels.data());
+    }
     return SkinImage::Decode(bytes);
 }
 

@@ -11,6 +11,7 @@
 #include "AppMenu.h"
 #include "Catalog.h"
 #include "MainWindowFixture.h"
+#include "UniqueHandle.h"
 #include "WindowMessages.h"
 
 namespace {
@@ -61,6 +62,63 @@ TEST_F(MainWindowStartup, OpensCentredWithSkinTitleStatusTrayFolderAndSavedPrese
     EXPECT_TRUE(Find("centerGuide")->IsVisible());
     EXPECT_FALSE(FileList()->IsVisible());
     Render("01-empty");
+}
+
+TEST_F(MainWindowStartup, FirstPaintMakesEachFontOnceAndRepaintsMakeNone) {
+    OpenWindow();
+    HWND window = window_->GetHWND();
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    CPaintManagerUI& manager = window_->PaintManager();
+    const int made = manager.GetCreatedFontCount();
+    EXPECT_GT(made, 0);
+    // At most the table's entries, the default font and the bold variant of the rich-text buttons.
+    EXPECT_LE(made, manager.GetFontCount() + 2);
+    for (int repaint = 0; repaint < 3; ++repaint) {
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    }
+    Click("maxbtn");
+    ASSERT_TRUE(PumpUntil([&] { return IsZoomed(window) != FALSE; }, 5000));
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_EQ(made, manager.GetCreatedFontCount());
+}
+
+TEST_F(MainWindowStartup, SkinFontsAreMadeAndDrawnAsTheSkinNamesThem) {
+    OpenWindow();
+    CPaintManagerUI& manager = window_->PaintManager();
+    const struct {
+        int index;
+        const wchar_t* face;
+        int size;
+        bool bold;
+    } table[] = {
+        {0, L"宋体", 13, true},   {1, L"宋体", 12, true},   {2, L"宋体", 12, false}, {3, L"宋体", 14, true},
+        {4, L"宋体", 13, false},  {5, L"SimSun", 12, false}, {6, L"SimSun", 12, true},
+    };
+    ASSERT_EQ(7, manager.GetFontCount());
+    UniqueMemoryDC dc(nullptr);
+    for (const auto& font : table) {
+        SCOPED_TRACE(font.index);
+        LOGFONTW made = {};
+        ASSERT_EQ(static_cast<int>(sizeof made), GetObjectW(manager.GetFont(font.index), sizeof made, &made));
+        EXPECT_STREQ(font.face, made.lfFaceName);
+        EXPECT_EQ(-font.size, made.lfHeight);
+        EXPECT_EQ(font.bold ? FW_BOLD : FW_NORMAL, made.lfWeight);
+        // Drawn, the font is the size the skin asks for and has the glyphs of the program's texts.
+        HGDIOBJ old = SelectObject(dc.Get(), manager.GetFont(font.index));
+        TEXTMETRICW metrics = {};
+        GetTextMetricsW(dc.Get(), &metrics);
+        EXPECT_EQ(font.size, metrics.tmHeight - metrics.tmInternalLeading);
+        WORD glyphs[2] = {};
+        GetGlyphIndicesW(dc.Get(), L"转换", 2, glyphs, GGI_MARK_NONEXISTING_GLYPHS);
+        EXPECT_NE(0xFFFF, glyphs[0]);
+        EXPECT_NE(0xFFFF, glyphs[1]);
+        SelectObject(dc.Get(), old);
+    }
+    // Unnamed fonts are the skin's default, and controls draw with the entry they name.
+    EXPECT_EQ("SimSun", manager.GetDefaultFontInfo()->sFontName);
+    EXPECT_EQ(12, manager.GetDefaultFontInfo()->iSize);
+    EXPECT_EQ(0, Find("lblTitle")->GetFont());
+    EXPECT_EQ(3, Find("btnStart")->GetFont());
 }
 
 TEST_F(MainWindowStartup, CaptionDragsOnlyOnEmptyBackground) {
