@@ -205,9 +205,9 @@ TEST_F(SchedulerTest, EveryRowClaimedExactlyOnceUnderLoad) {
     sink_->Clear();
     RunConversion(8);
     ExpectEveryRowOnce(RunRecords(), Rows());
-    size_t converted = 0;
-    for (MediaItem* row : Rows()) converted += row->convertOutcome == ConvertOutcome::kSucceeded;
-    EXPECT_EQ(200u, converted);
+    for (MediaItem* row : Rows()) {
+        EXPECT_EQ(ConvertOutcome::kSucceeded, row->convertOutcome) << row->filePath << ": " << row->convertFailureText;
+    }
 }
 
 }  // namespace
