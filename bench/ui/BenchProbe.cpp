@@ -1,0 +1,256 @@
+// bench_probe: the real main window (in this process) with real probes by the bundled
+// ffmpeg.exe, against the same converter command lines run straight from here with the same
+// parallelism, measured in the same run. Figures:
+//   probe-<n>               a drop of n short clips until the last row is probed, against each
+//                           clip's probe and picture command lines run by maxprobe threads
+//   convert-overhead-e2e-<n>  a drop of n clips until the last output file is written (the
+//                           rows probed, then the run started), against the same probe and
+//                           picture command lines (maxprobe threads), then the same conversion
+//                           command lines (maxthread threads, their output read as the run reads it)
+// The file counts are small (a converter start costs Wine a few tenths of a second): the
+// figures carry the count they were measured with. Each side runs in turns; the best turn counts.
+#include <windows.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AppConfig.h"
+#include "AppInfo.h"
+#include "BenchSupport.h"
+#include "BenchWindow.h"
+#include "Catalog.h"
+#include "ConvertCommand.h"
+#include "ItemList.h"
+#include "MainWnd.h"
+#include "MediaProbe.h"
+#include "OpenUrl.h"
+#include "ProbePool.h"
+#include "ProcessRunner.h"
+#include "ScriptHost.h"
+#include "ShellLaunch.h"
+#include "UpdateCheckLauncher.h"
+#include "WindowMessages.h"
+
+namespace {
+
+constexpr int kProbeFiles = 40;
+constexpr int kConvertFiles = 12;
+constexpr int kTurns = 2;
+constexpr double kPhaseLimitMs = 600000;
+
+bool PumpUntil(const std::function<bool()>& done, double limitMs = kPhaseLimitMs) {
+    return PumpWindowUntil(done, limitMs);
+}
+
+bool RunAndWait(const std::string& commandLine) {
+    DWORD code = 1;
+    return RunProcessWait(commandLine, SW_HIDE, INFINITE, &code) && code == 0;
+}
+
+// count copies of clip in folder; their paths.
+std::vector<std::string> CopyClips(const std::string& clip, const std::string& folder, int count) {
+    std::vector<std::string> files;
+    for (int i = 0; i < count; ++i) {
+        files.push_back(folder + "clip" + std::to_string(i) + ".mp4");
+        CopyFileA(clip.c_str(), files.back().c_str(), FALSE);
+    }
+    return files;
+}
+
+// Runs work(i) for every i below count on `threads` threads, each taking the next index.
+void RunParallel(size_t count, int threads, const std::function<void(size_t)>& work) {
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> runners;
+    for (int t = 0; t < threads; ++t) {
+        runners.emplace_back([&] {
+            for (size_t i; (i = next++) < count;) work(i);
+        });
+    }
+    for (std::thread& runner : runners) runner.join();
+}
+
+// What the probe pool runs for each file: the report, then the first-frame picture.
+void ProbeDirectly(const std::vector<std::string>& files, int threads) {
+    RunParallel(files.size(), threads, [&](size_t i) {
+        ProbeMedia(files[i]);
+        DeleteFileA(GrabThumbnail(files[i]).c_str());
+    });
+}
+
+bool AllProbed(size_t count) {
+    auto list = LockItemList();
+    if (list->items.size() < count) return false;
+    for (const MediaItemRef& item : list->items) {
+        if (item->probeState.load() != ProbeState::kDone) return false;
+    }
+    return true;
+}
+
+// Each side's best turn; a failed program turn (negative) is reported as the failure.
+void PrintBest(const std::string& figure, const std::vector<double>& program, const std::vector<double>& direct,
+               const char* failure) {
+    const double value = *std::min_element(program.begin(), program.end());
+    const double baseline = *std::min_element(direct.begin(), direct.end());
+    if (value < 0) {
+        std::printf("%s: failed (%s)\n", figure.c_str(), failure);
+    } else {
+        std::printf("%s: %.1f s vs %.1f s = %.2fx\n", figure.c_str(), value / 1000, baseline / 1000,
+                    baseline > 0 ? value / baseline : 0.0);
+    }
+    std::fflush(stdout);
+}
+
+void EmptyFolder(const std::string& folder) {
+    WIN32_FIND_DATAA entry;
+    UniqueFindHandle search(FindFirstFileA((folder + "*").c_str(), &entry));
+    if (!search) return;
+    do {
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((folder + entry.cFileName).c_str());
+    } while (FindNextFileA(search.Get(), &entry));
+}
+
+class Bench {
+public:
+    Bench(CMainWnd& window, const std::string& tool) : window_(window), tool_(tool) {}
+
+    // Drops the folder and pumps until every row is probed; milliseconds from the drop.
+    double DropAndProbe(const std::string& folder, size_t count) {
+        const auto start = BenchClock::now();
+        PostMessage(window_.GetHWND(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDropOf(folder)), 0);
+        if (!PumpUntil([&] { return AllProbed(count); })) return -1;
+        return MillisecondsSince(start);
+    }
+
+    // Drop, probes, then the run to its end; milliseconds from the drop.
+    double DropProbeAndConvert(const std::string& folder, size_t count) {
+        const auto start = BenchClock::now();
+        if (DropAndProbe(folder, count) < 0) return -1;
+        SetStatus("");
+        window_.PaintManager().SendNotify(Find("btnStart"), "click");
+        if (!PumpUntil([&] { return Find("txtStatus")->GetText().rfind("全部转换完成", 0) == 0; })) return -1;
+        return MillisecondsSince(start);
+    }
+
+    void Clear() {
+        window_.ClearList();
+        PumpUntil([] { return GetProbePool().Queued() == 0 && ItemCount() == 0; });
+        PumpUntil([&] { return window_.RemovedItemsWaiting() == 0 && window_.RunningThreads() == 0; });
+    }
+
+    // The conversion command lines of the rows now in the list, as the run builds them.
+    std::vector<std::string> ConvertCommands() {
+        std::vector<std::string> commands;
+        auto list = LockItemList();
+        for (const MediaItemRef& item : list->items) commands.push_back(BuildConvertCommand(*item));
+        return commands;
+    }
+
+private:
+    CControlUI* Find(const char* name) { return window_.PaintManager().FindControl(std::string(name)); }
+    void SetStatus(const char* text) {
+        SendMessage(window_.GetHWND(), UM_SET_STATUS, 0, reinterpret_cast<LPARAM>(text));
+    }
+
+    CMainWnd& window_;
+    std::string tool_;
+};
+
+int ShellOpenNothing(const std::string&, int) { return 33; }
+
+}  // namespace
+
+int main() {
+    CoInitialize(nullptr);
+    CPaintManagerUI::SetInstance(GetModuleHandleA(nullptr));
+    FillAppInfo(GetAppInfo(), "");
+    SetUpdateCheckStarter([](bool) {});
+    // The run's end opens the output folder: not in a benchmark.
+    SetOpenUrlFunctions(ShellOpenNothing, nullptr);
+    SetShellOpenHook([](HWND, const std::string&, const std::string&, const std::string&, int) {
+        return reinterpret_cast<HINSTANCE>(33);
+    });
+
+    ScratchFolder program("probe-program"), probeClips("probe-clips"), convertClips("convert-clips"),
+        output("probe-output");
+    const std::string tool = program.Path() + "ffmpeg.exe";
+    if (!CopyFileA((ExeFolder() + "ffmpeg.exe").c_str(), tool.c_str(), FALSE)) {
+        std::printf("probe-%d: skipped (no ffmpeg.exe beside the benchmark)\n", kProbeFiles);
+        return 0;
+    }
+    CreateDirectoryA((program.Path() + "data").c_str(), nullptr);
+    const std::string script = program.Path() + "data\\param.lua";
+    {
+        UniqueHandle file(CreateFileA(script.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        const char kScript[] = "function getparam(s, c, r) return '-c:v libx264 -preset ultrafast -c:a aac' end\n";
+        DWORD written = 0;
+        WriteFile(file.Get(), kScript, sizeof kScript - 1, &written, nullptr);
+    }
+    const std::string clip = program.Path() + "source.mp4";
+    if (!RunAndWait("\"" + tool + "\" -v error -f lavfi -i testsrc=duration=1:size=320x240:rate=10 -f lavfi " +
+                    "-i sine=duration=1 -shortest -pix_fmt yuv420p -y \"" + clip + "\"")) {
+        std::printf("probe-%d: skipped (ffmpeg.exe could not make a clip)\n", kProbeFiles);
+        return 0;
+    }
+    // A folder of an earlier, killed run of a process with the same id may still be there.
+    for (const ScratchFolder* folder : {&probeClips, &convertClips, &output}) EmptyFolder(folder->Path());
+    const std::vector<std::string> probeFiles = CopyClips(clip, probeClips.Path(), kProbeFiles);
+    const std::vector<std::string> convertFiles = CopyClips(clip, convertClips.Path(), kConvertFiles);
+
+    APPCONFIG* config = GetAppConfig();
+    config->programFolder = program.Path();
+    config->savepath = output.Path();
+    const int probeThreads = config->maxprobe;
+    const int convertThreads = config->maxthread;
+
+    CMainWnd window;
+    window.Create(nullptr, "Tarnwick", WS_VISIBLE | WS_OVERLAPPEDWINDOW, WS_EX_ACCEPTFILES, 0, 0, 800, 572);
+    window.CenterWindow();
+    ::ShowWindow(window.GetHWND(), SW_SHOWNORMAL);
+    PumpUntil([] { return false; }, 1000);
+    // Set after the window has restored the saved choice (there is no catalogue here).
+    currentPreset = EncParamInfo();
+    currentPreset.categoryTitle = "MKV";
+    Bench bench(window, tool);
+
+    // probe-n: turns alternate, each side keeps its best.
+    ProbeDirectly({probeFiles.front()}, 1);  // the tool's first start, on neither side
+    std::vector<double> program1, direct1;
+    for (int turn = 0; turn < kTurns; ++turn) {
+        auto timeDirect = [&] {
+            const auto start = BenchClock::now();
+            ProbeDirectly(probeFiles, probeThreads);
+            direct1.push_back(MillisecondsSince(start));
+        };
+        if (turn % 2) timeDirect();
+        program1.push_back(bench.DropAndProbe(probeClips.Path(), probeFiles.size()));
+        bench.Clear();
+        if (turn % 2 == 0) timeDirect();
+    }
+    PrintBest("probe-" + std::to_string(kProbeFiles), program1, direct1, "the rows were not all probed in time");
+
+    // convert-overhead-e2e-n.
+    LoadScriptFile(script.c_str());
+    std::vector<double> program2, direct2;
+    for (int turn = 0; turn < kTurns; ++turn) {
+        const double programMs = bench.DropProbeAndConvert(convertClips.Path(), convertFiles.size());
+        program2.push_back(programMs);
+        EmptyFolder(output.Path());
+        // The same command lines the run built, for the same outputs.
+        const std::vector<std::string> commands = bench.ConvertCommands();
+        bench.Clear();
+        const auto start = BenchClock::now();
+        ProbeDirectly(convertFiles, probeThreads);
+        RunParallel(commands.size(), convertThreads, [&](size_t i) { RunProcessCapture(commands[i]); });
+        direct2.push_back(MillisecondsSince(start));
+        EmptyFolder(output.Path());
+    }
+    PrintBest("convert-overhead-e2e-" + std::to_string(kConvertFiles), program2, direct2,
+              "the run did not end in time");
+    DestroyWindow(window.GetHWND());
+    return 0;
+}

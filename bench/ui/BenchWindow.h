@@ -1,0 +1,48 @@
+// What the benchmarks that drive the real main window in their own process need: its message
+// pump (with the toolkit's pre-filters, as the program's loop has them), a pump that waits for
+// a condition, and a file drop as the shell makes it.
+#pragma once
+#include <windows.h>
+// The shell's declarations build on windows.h.
+#include <objbase.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "BenchSupport.h"
+#include "UIlib.h"
+
+inline void PumpWindowMessages() {
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) continue;
+        if (!CPaintManagerUI::TranslateMessage(&msg)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+    }
+}
+
+// Pumps until done() holds; false when limitMs passed first.
+inline bool PumpWindowUntil(const std::function<bool()>& done, double limitMs) {
+    const auto start = BenchClock::now();
+    while (!done()) {
+        if (MillisecondsSince(start) > limitMs) return false;
+        PumpWindowMessages();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+    return true;
+}
+
+// The drop of one path, for WM_DROPFILES (the window frees it).
+inline HDROP MakeDropOf(const std::string& path) {
+    HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + path.size() + 2);
+    auto* header = static_cast<DROPFILES*>(GlobalLock(memory));
+    header->pFiles = sizeof(DROPFILES);
+    std::memcpy(reinterpret_cast<char*>(header) + sizeof(DROPFILES), path.c_str(), path.size() + 1);
+    GlobalUnlock(memory);
+    return static_cast<HDROP>(memory);
+}
