@@ -91,8 +91,8 @@ TEST_F(MainWindowStartup, SkinFontsAreMadeAndDrawnAsTheSkinNamesThem) {
         int size;
         bool bold;
     } table[] = {
-        {0, L"宋体", 13, true},   {1, L"宋体", 12, true},   {2, L"宋体", 12, false}, {3, L"宋体", 14, true},
-        {4, L"宋体", 13, false},  {5, L"SimSun", 12, false}, {6, L"SimSun", 12, true},
+        {0, L"宋体", 13, true},  {1, L"宋体", 12, true},    {2, L"宋体", 12, false},  {3, L"宋体", 14, true},
+        {4, L"宋体", 13, false}, {5, L"SimSun", 12, false}, {6, L"SimSun", 12, true},
     };
     ASSERT_EQ(7, manager.GetFontCount());
     UniqueMemoryDC dc(nullptr);
