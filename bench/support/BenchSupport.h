@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 
 #include "FileSystem.h"
@@ -12,6 +13,13 @@ using BenchClock = std::chrono::steady_clock;
 
 inline double MillisecondsSince(BenchClock::time_point start) {
     return std::chrono::duration<double, std::milli>(BenchClock::now() - start).count();
+}
+
+// One figure as the benchmarks print it: the value, its same-run baseline and their ratio.
+inline void PrintRatio(const char* figure, double value, double baseline, const char* unit) {
+    std::printf("%s: %.1f %s vs %.1f %s = %.2fx\n", figure, value, unit, baseline, unit,
+                baseline > 0 ? value / baseline : 0.0);
+    std::fflush(stdout);
 }
 
 // The folder of the running benchmark, with its trailing backslash.
@@ -29,6 +37,8 @@ public:
         char base[MAX_PATH] = {};
         GetTempPathA(MAX_PATH, base);
         path_ = std::string(base) + "tarnwick-bench-" + std::to_string(GetCurrentProcessId()) + "-" + name + "\\";
+        // Process ids come round again: a killed run's folder of the same name starts empty.
+        Remove(ExtendedLengthPath(path_));
         CreateDirectoryA(path_.c_str(), nullptr);
     }
     ~ScratchFolder() { Remove(ExtendedLengthPath(path_)); }

@@ -25,6 +25,7 @@
 #include "AppConfig.h"
 #include "AppInfo.h"
 #include "BenchSupport.h"
+#include "BenchWindow.h"
 #include "Import.h"
 #include "ItemList.h"
 #include "MainWindowLink.h"
@@ -89,44 +90,9 @@ private:
     std::atomic<double> peakBytes_{0};
 };
 
-// Dispatches what is queued, for at most kPumpSliceMs: the window posts itself its next slice
-// of rows while it builds them, so the queue may not run empty for a long time, and the
-// caller's checks and progress lines must still come round.
-void Pump() {
-    constexpr double kPumpSliceMs = 50;
-    const auto start = Clock::now();
-    MSG msg;
-    while (MillisecondsSince(start) < kPumpSliceMs && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) continue;
-        if (!CPaintManagerUI::TranslateMessage(&msg)) {
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-        }
-    }
-}
-
 void PumpFor(
     double ms, const std::function<bool()>& done = [] { return false; }) {
-    const auto start = Clock::now();
-    while (!done() && MillisecondsSince(start) < ms) {
-        Pump();
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
-}
-
-HDROP MakeDrop(const std::string& path) {
-    HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + path.size() + 2);
-    auto* header = static_cast<DROPFILES*>(GlobalLock(memory));
-    header->pFiles = sizeof(DROPFILES);
-    memcpy(reinterpret_cast<char*>(header) + sizeof(DROPFILES), path.c_str(), path.size() + 1);
-    GlobalUnlock(memory);
-    return static_cast<HDROP>(memory);
-}
-
-void Print(const char* figure, double value, double baseline, const char* unit) {
-    std::printf("%s: %.1f %s vs %.1f %s = %.2fx\n", figure, value, unit, baseline, unit,
-                baseline > 0 ? value / baseline : 0.0);
-    std::fflush(stdout);
+    PumpWindowUntil(done, ms);
 }
 
 size_t ProbedItems() {
@@ -175,7 +141,7 @@ int main(int argc, char** argv) {
 
     PeakSampler sampler;
     const auto start = Clock::now();
-    PostMessage(window.GetHWND(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(media.Path())), 0);
+    PostMessage(window.GetHWND(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDropOf(media.Path())), 0);
     // Every row, then the import's end: the counts are compared once nothing is on its way.
     // A line on standard error every 10 s, so that a stuck drop shows where it stands.
     auto reported = Clock::now();
@@ -193,8 +159,8 @@ int main(int argc, char** argv) {
     sampler.Stop();
 
     // The sampler's own thread is in the peak: the baseline counts it too.
-    Print(("drop-" + std::to_string(files) + "-threads").c_str(), sampler.PeakThreads(), idleThreads + 1, "threads");
-    Print(("drop-" + std::to_string(files) + "-memory").c_str(), (sampler.PeakBytes() - idleBytes) / std::max(1, made),
+    PrintRatio(("drop-" + std::to_string(files) + "-threads").c_str(), sampler.PeakThreads(), idleThreads + 1, "threads");
+    PrintRatio(("drop-" + std::to_string(files) + "-memory").c_str(), (sampler.PeakBytes() - idleBytes) / std::max(1, made),
           bytesPerItem, "bytes/row");
     const size_t items = ItemCount();
     const bool matching = list->GetCount() == made && items == static_cast<size_t>(made);

@@ -26,6 +26,7 @@
 #include "AppConfig.h"
 #include "AppInfo.h"
 #include "BenchSupport.h"
+#include "BenchWindow.h"
 #include "Import.h"
 #include "ItemList.h"
 #include "MainWindowLink.h"
@@ -78,26 +79,6 @@ void RemoveFolder(const std::string& folder) {
     RemoveDirectoryA(folder.c_str());
 }
 
-void Pump() {
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) continue;
-        if (!CPaintManagerUI::TranslateMessage(&msg)) {
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-        }
-    }
-}
-
-HDROP MakeDrop(const std::string& path) {
-    HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + path.size() + 2);
-    auto* header = static_cast<DROPFILES*>(GlobalLock(memory));
-    header->pFiles = sizeof(DROPFILES);
-    memcpy(reinterpret_cast<char*>(header) + sizeof(DROPFILES), path.c_str(), path.size() + 1);
-    GlobalUnlock(memory);
-    return static_cast<HDROP>(memory);
-}
-
 struct RoundTripFigures {
     double median = 0, p95 = 0, max = 0;
 };
@@ -120,7 +101,7 @@ public:
     RoundTripFigures Stop() {
         stop_ = true;
         while (!finished_) {
-            Pump();
+            PumpWindowMessages();
             Sleep(1);
         }
         thread_.join();
@@ -140,29 +121,18 @@ private:
     std::vector<double> samples_;
 };
 
-void Print(const char* figure, double value, double baseline, const char* unit) {
-    std::printf("%s: %.1f %s vs %.1f %s = %.2fx\n", figure, value, unit, baseline, unit,
-                baseline > 0 ? value / baseline : 0.0);
-}
-
 // Pumps the window for ms while another thread measures its round trips.
 RoundTripFigures IdleRoundTrips(HWND window, double ms) {
     RoundTrips idle(window);
     const auto start = Clock::now();
     while (MillisecondsSince(start) < ms) {
-        Pump();
+        PumpWindowMessages();
         Sleep(1);
     }
     return idle.Stop();
 }
 
-void PumpUntil(const std::function<bool()>& done, double limitMs) {
-    const auto start = Clock::now();
-    while (!done() && MillisecondsSince(start) < limitMs) {
-        Pump();
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
-}
+void PumpUntil(const std::function<bool()>& done, double limitMs) { PumpWindowUntil(done, limitMs); }
 
 bool AllProbed() {
     auto list = LockItemList();
@@ -192,7 +162,7 @@ void MeasureWithProbes(CMainWnd& window, const std::string& programFolder, const
     auto* list = static_cast<CListUI*>(window.PaintManager().FindControl(std::string("lstFile")));
     RoundTrips busy(window.GetHWND());
     const auto start = Clock::now();
-    PostMessage(window.GetHWND(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(folder)), 0);
+    PostMessage(window.GetHWND(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDropOf(folder)), 0);
     PumpUntil([&] { return list->GetCount() >= kFiles && AllProbed(); }, kProbePhaseMs);
     const double probedMs = MillisecondsSince(start);
     const RoundTripFigures figures = busy.Stop();
@@ -201,8 +171,8 @@ void MeasureWithProbes(CMainWnd& window, const std::string& programFolder, const
         auto items = LockItemList();
         for (const MediaItemRef& item : items->items) probed += item->probeState.load() == ProbeState::kDone;
     }
-    Print("drop-2000-probe-roundtrip-max", figures.max, idle.max, "ms");
-    Print("drop-2000-probe-roundtrip-p95", figures.p95, idle.p95, "ms");
+    PrintRatio("drop-2000-probe-roundtrip-max", figures.max, idle.max, "ms");
+    PrintRatio("drop-2000-probe-roundtrip-p95", figures.p95, idle.p95, "ms");
     std::printf("drop-2000-probe-rows-probed: %zu of %d in %.0f ms\n", probed, kFiles, probedMs);
     window.ClearList();
     PumpUntil([] { return GetProbePool().Queued() == 0 && ItemCount() == 0; }, 120000);
@@ -241,7 +211,7 @@ int main() {
     ::ShowWindow(window.GetHWND(), SW_SHOWNORMAL);
     const auto settle = Clock::now();
     while (MillisecondsSince(settle) < 1500) {
-        Pump();
+        PumpWindowMessages();
         Sleep(5);
     }
     const RoundTripFigures idle = IdleRoundTrips(window.GetHWND(), 1000);
@@ -249,27 +219,27 @@ int main() {
     auto* list = static_cast<CListUI*>(window.PaintManager().FindControl(std::string("lstFile")));
     RoundTrips busy(window.GetHWND());
     const auto start = Clock::now();
-    PostMessage(window.GetHWND(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(folder)), 0);
+    PostMessage(window.GetHWND(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDropOf(folder)), 0);
     PumpUntil([&] { return list->GetCount() >= kFiles; }, 600000);
     list->EnsureVisible(kFiles - 1);
     RedrawWindow(window.GetHWND(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     const double windowMs = MillisecondsSince(start);
     const RoundTripFigures figures = busy.Stop();
 
-    Print("drop-2000", windowMs, engineMs, "ms");
-    Print("drop-2000-roundtrip", figures.median, idle.median, "ms");
-    Print("drop-2000-roundtrip-p95", figures.p95, idle.p95, "ms");
-    Print("drop-2000-roundtrip-max", figures.max, idle.max, "ms");
+    PrintRatio("drop-2000", windowMs, engineMs, "ms");
+    PrintRatio("drop-2000-roundtrip", figures.median, idle.median, "ms");
+    PrintRatio("drop-2000-roundtrip-p95", figures.p95, idle.p95, "ms");
+    PrintRatio("drop-2000-roundtrip-max", figures.max, idle.max, "ms");
 
     while (window.RunningThreads() > 0) {
-        Pump();
+        PumpWindowMessages();
         Sleep(5);
     }
     window.ClearList();
     MeasureWithProbes(window, config->programFolder, idle);
 
     while (window.RunningThreads() > 0) {
-        Pump();
+        PumpWindowMessages();
         Sleep(5);
     }
     DestroyWindow(window.GetHWND());

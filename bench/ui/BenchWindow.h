@@ -15,9 +15,14 @@
 #include "BenchSupport.h"
 #include "UIlib.h"
 
+// Dispatches what is queued, for at most 50 ms: the window posts itself its next slice of rows
+// while it builds them, so the queue may not run empty for a long time, and the caller's checks
+// and progress lines must still come round.
 inline void PumpWindowMessages() {
+    constexpr double kPumpSliceMs = 50;
+    const auto start = BenchClock::now();
     MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (MillisecondsSince(start) < kPumpSliceMs && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) continue;
         if (!CPaintManagerUI::TranslateMessage(&msg)) {
             TranslateMessage(&msg);
