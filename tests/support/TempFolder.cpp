@@ -70,4 +70,19 @@ std::string ReadWholeFile(const std::string& path) {
     return content.str();
 }
 
+std::vector<std::string> LogFileLines(const std::string& path) {
+    const std::string bytes = ReadWholeFile(path);
+    std::vector<std::string> lines;
+    if (bytes.size() < 2) return lines;
+    const std::wstring wide(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
+    std::string text(wide.size() * 2 + 1, '\0');
+    text.resize(WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), &text[0],
+                                    static_cast<int>(text.size()), nullptr, nullptr));
+    size_t start = 0;
+    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+}
+
 bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }

@@ -2,6 +2,7 @@
 // in it when the test ends.
 #pragma once
 #include <string>
+#include <vector>
 
 class TempFolder {
 public:
@@ -22,4 +23,6 @@ private:
 std::string TestBinaryFolder();
 bool WriteTextFile(const std::string& path, const std::string& bytes);
 std::string ReadWholeFile(const std::string& path);
+// The lines of a log file (UTF-16 with a byte-order mark), in the ANSI code page, without their CR LF.
+std::vector<std::string> LogFileLines(const std::string& path);
 bool FileExists(const std::string& path);

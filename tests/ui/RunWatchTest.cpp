@@ -72,22 +72,6 @@ std::string DialogText(HWND box) {
     return text;
 }
 
-// The log's lines, read from its UTF-16 file.
-std::vector<std::string> LogFileLines(const std::string& path) {
-    const std::string bytes = ReadWholeFile(path);
-    std::vector<std::string> lines;
-    if (bytes.size() < 2) return lines;
-    const std::wstring wide(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
-    std::string text(wide.size() * 2 + 1, '\0');
-    text.resize(WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), &text[0],
-                                    static_cast<int>(text.size()), nullptr, nullptr));
-    size_t start = 0;
-    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-        lines.push_back(text.substr(start, end - start));
-    }
-    return lines;
-}
-
 TEST_F(RunWatch, EveryWayOfClosingAsksDuringARunNoKeepsConvertingYesStopsAndExits) {
     struct Way {
         const char* name;

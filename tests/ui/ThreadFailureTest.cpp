@@ -36,22 +36,6 @@ std::vector<std::string> FilesMatching(const std::string& pattern) {
     return names;
 }
 
-// The log's lines, read from its UTF-16 file.
-std::vector<std::string> LogLinesOf(const std::string& path) {
-    const std::string bytes = ReadWholeFile(path);
-    std::vector<std::string> lines;
-    if (bytes.size() < 2) return lines;
-    const std::wstring wide(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
-    std::string text(wide.size() * 2 + 1, '\0');
-    text.resize(WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), &text[0],
-                                    static_cast<int>(text.size()), nullptr, nullptr));
-    size_t start = 0;
-    for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
-        lines.push_back(text.substr(start, end - start));
-    }
-    return lines;
-}
-
 bool HasLineEndingWith(const std::vector<std::string>& lines, const std::string& tail) {
     for (const std::string& line : lines) {
         if (line.size() >= tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0) return true;
@@ -81,7 +65,7 @@ protected:
         return path;
     }
     size_t Dumps() { return FilesMatching(dumps_.File("*.dmp")).size(); }
-    std::vector<std::string> LogLines() { return LogLinesOf(program_.File("kelvara.txt")); }
+    std::vector<std::string> LogLines() { return LogFileLines(program_.File("kelvara.txt")); }
     // The window's own threads (imports, runs) have ended and been reaped.
     bool ThreadsEnded() { return window_->RunningThreads() == 0; }
     bool Usable(const char* name) { return Find(name)->IsVisible() && Find(name)->IsEnabled(); }
@@ -337,7 +321,7 @@ TEST_F(ProgramExit, ClosingWhileProbesAndConversionsRunAsksStopsAndExitsCleanly)
     GetExitCodeProcess(process_.Get(), &code);
     EXPECT_EQ(0u, code) << std::hex << code;
     EXPECT_TRUE(FilesMatching(exe_.File("*.dmp")).empty()) << "a crash dump was written";
-    const std::vector<std::string> lines = LogLinesOf(exe_.File("kelvara.txt"));
+    const std::vector<std::string> lines = LogFileLines(exe_.File("kelvara.txt"));
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(std::string::npos, lines.back().find("|exit")) << lines.back();
     EXPECT_TRUE(PumpUntil([&] { return RunningConverters() == 0; }, 10000)) << "a converter outlived the program";
