@@ -32,6 +32,7 @@ const char kRecordingScript[] =
 
 class ConvertCommandTest : public EngineFixture {
 protected:
+    explicit ConvertCommandTest(Tool tool = Tool::kFake) : EngineFixture(tool) {}
     void SetUp() override {
         WriteParamScript(kRecordingScript);
         ASSERT_TRUE(LoadScriptFile(program_.File("data\\param.lua").c_str()));
@@ -151,6 +152,7 @@ TEST_F(ConvertCommandTest, DottedFolderWithoutExtension) {
 
 class ConvertItemTest : public ConvertCommandTest {
 protected:
+    using ConvertCommandTest::ConvertCommandTest;
     // Imports the files and runs ConvertItem on each row, one after the other.
     std::vector<SinkRecord> ConvertEach(const std::vector<std::string>& files) {
         Import(files);
@@ -218,10 +220,15 @@ TEST_F(ConvertItemTest, OutcomesAndReasons) {
     EXPECT_EQ("转换失败（输出为空）：" + files[2], failures[1]);
 }
 
-class MissingToolConvertTest : public ConvertItemTest {};
+// The tool is never put in: deleting it afterwards fails under Wine while any other process runs
+// from a hard link of the same file, and the "missing" tool would then convert.
+class MissingToolConvertTest : public ConvertItemTest {
+protected:
+    MissingToolConvertTest() : ConvertItemTest(Tool::kMissing) {}
+};
 
 TEST_F(MissingToolConvertTest, ToolMissingIsAFailureThatStillEnds) {
-    DeleteFileA(program_.File("ffmpeg.exe").c_str());
+    ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(program_.File("ffmpeg.exe").c_str()));
     ScriptReturns("nil");
     Preset(1, "MP3", "");
     std::string file = media_.File("song.wav");

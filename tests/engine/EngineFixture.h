@@ -11,6 +11,7 @@
 
 #include "SinkWindow.h"
 #include "TempFolder.h"
+#include "CrashDump.h"
 
 enum class Tool { kFake, kReal, kMissing };
 
@@ -48,6 +49,19 @@ bool MakeFolder(const std::string& path);
 void RemoveLongTree(const std::string& folder);
 // Files matching a pattern such as "C:\folder\*.dmp", and their removal.
 size_t CountFiles(const std::string& pattern);
+// Crash dumps go to a folder of the test's own while it lives, so that a dump of another suite's
+// process in the program folder never counts.
+class TestDumpFolder {
+public:
+    TestDumpFolder() { SetCrashDumpFolder(folder_.Path()); }
+    ~TestDumpFolder() { SetCrashDumpFolder(std::string()); }
+    TestDumpFolder(const TestDumpFolder&) = delete;
+    TestDumpFolder& operator=(const TestDumpFolder&) = delete;
+    std::string Dumps() const { return folder_.Path() + "*.dmp"; }
+
+private:
+    TempFolder folder_;
+};
 void RemoveFiles(const std::string& pattern);
 // The directives file of the fake tool beside a source (see tests/fakes/FakeFfmpeg.cpp).
 bool WriteDirectives(const std::string& source, const std::string& lines);

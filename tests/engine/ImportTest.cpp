@@ -249,7 +249,8 @@ TEST_F(ImportTest, LinksInsideAFolderAreNotFollowed) {
 
 TEST_F(ImportTest, AnImportEndedByAnExceptionStillEndsAndLeavesADump) {
     InstallCrashHandlers();
-    const std::string dumps = TestBinaryFolder() + "*.dmp";
+    TestDumpFolder dumpFolder;
+    const std::string dumps = dumpFolder.Dumps();
     const size_t dumpsBefore = CountFiles(dumps);
     std::string first = MakeFile(source_.File("first.mp4"));
     std::string second = MakeFile(source_.File("second.mp4"));

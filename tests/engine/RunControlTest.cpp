@@ -204,7 +204,8 @@ TEST_F(RunControlTest, StopEndsRunningConversionsAndStartsNoNewOne) {
 
 TEST_F(RunControlTest, ARunEndedByAnExceptionStillEndsAndLeavesADump) {
     InstallCrashHandlers();
-    const std::string dumps = TestBinaryFolder() + "*.dmp";
+    TestDumpFolder dumpFolder;
+    const std::string dumps = dumpFolder.Dumps();
     const size_t dumpsBefore = CountFiles(dumps);
     Import({MakeSource("a.avi", "")});
     ConvertSettings settings = ConvertSettings::FromConfig();
