@@ -14,7 +14,7 @@ TEST(BatchProgress, StatusLineFromTheCounts) {
         BatchCounts counts;
         const char* text;
     } cases[] = {
-        {"the issue's example", {3, 12, 410, 1000, 92.4}, "正在转换 3/12 · 41% · 剩余约 02:13"},
+        {"three of twelve done, 41% of the seconds", {3, 12, 410, 1000, 92.4}, "正在转换 3/12 · 41% · 剩余约 02:13"},
         {"at the start nothing is estimated", {0, 12, 0, 1000, 0}, "正在转换 0/12 · 0%"},
         {"no estimate before two seconds", {0, 4, 50, 100, 1.5}, "正在转换 0/4 · 50%"},
         {"an estimate from two seconds on", {0, 4, 50, 100, 2}, "正在转换 0/4 · 50% · 剩余约 00:02"},
