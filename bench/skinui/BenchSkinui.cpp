@@ -5,8 +5,6 @@
 // against the goal of 2 KB; clearing 20,000 rows against clearing 100 in a list that belongs to
 // a window. Each figure is printed as "<figure>: <value> <unit> vs <baseline> <unit> = <ratio>x".
 #include <windows.h>
-// The process memory counters build on windows.h.
-#include <psapi.h>
 
 #include <chrono>
 #include <cstdint>
@@ -15,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchMemory.h"
 #include "SkinScreens.h"
 
 namespace {
@@ -119,14 +118,6 @@ struct ListBench {
 
 void Print(const char* figure, double value, double baseline, const char* unit) {
     std::printf("%s: %.1f %s vs %.1f %s = %.2fx\n", figure, value, unit, baseline, unit, value / baseline);
-}
-
-size_t PrivateBytes() {
-    PROCESS_MEMORY_COUNTERS_EX counters = {};
-    counters.cb = sizeof(counters);
-    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof(counters));
-    // Wine leaves the private figure at 0; its page-file figure counts the same commit.
-    return counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage;
 }
 
 // Microseconds for RemoveAll on a list of that many rows whose manager has a window.

@@ -17,7 +17,7 @@ inline double MillisecondsSince(BenchClock::time_point start) {
 
 // One figure as the benchmarks print it: the value, its same-run baseline and their ratio.
 inline void PrintRatio(const char* figure, double value, double baseline, const char* unit) {
-    std::printf("%s: %.1f %s vs %.1f %s = %.2fx\n", figure, value, unit, baseline, unit,
+    std::printf("%s: %.2f %s vs %.2f %s = %.2fx\n", figure, value, unit, baseline, unit,
                 baseline > 0 ? value / baseline : 0.0);
     std::fflush(stdout);
 }

@@ -10,7 +10,6 @@
 // clang-format off
 #include <windows.h>
 #include <objbase.h>
-#include <psapi.h>
 #include <shlobj.h>
 // clang-format on
 
@@ -24,6 +23,7 @@
 
 #include "AppConfig.h"
 #include "AppInfo.h"
+#include "BenchMemory.h"
 #include "BenchSupport.h"
 #include "BenchWindow.h"
 #include "Import.h"
@@ -55,13 +55,6 @@ int MakeFiles(const std::string& folder, int files) {
 }
 
 // Private bytes; Wine does not count them, and there the resident set stands in.
-double PrivateBytes() {
-    PROCESS_MEMORY_COUNTERS_EX counters = {};
-    counters.cb = sizeof(counters);
-    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof(counters));
-    return static_cast<double>(counters.PrivateUsage ? counters.PrivateUsage : counters.WorkingSetSize);
-}
-
 // Samples the thread count and private bytes from a thread of its own (which the thread count
 // includes) until it is stopped.
 class PeakSampler {
@@ -70,7 +63,7 @@ public:
         thread_ = std::thread([this] {
             while (!stop_) {
                 peakThreads_ = std::max(peakThreads_.load(), OwnThreadCount());
-                peakBytes_ = std::max(peakBytes_.load(), PrivateBytes());
+                peakBytes_ = std::max(peakBytes_.load(), static_cast<double>(PrivateBytes()));
                 Sleep(20);
             }
         });
@@ -126,7 +119,7 @@ int main(int argc, char** argv) {
         SinkWindow sink(options);
         const double before = PrivateBytes();
         StartImport({media.Path()}).Join();
-        bytesPerItem = (PrivateBytes() - before) / std::max<size_t>(1, ItemCount());
+        bytesPerItem = (static_cast<double>(PrivateBytes()) - before) / std::max<size_t>(1, ItemCount());
         SetMainWindowHandle(nullptr);
     }
     ClearItems();

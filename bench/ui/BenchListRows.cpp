@@ -7,8 +7,6 @@
 //                           against one frame of 16 ms
 //   list-remove-20k-window  移除选中项 of a row in the middle of 20,000 rows against 100 rows
 #include <windows.h>
-// The process memory counters build on windows.h.
-#include <psapi.h>
 
 #include <cstdio>
 #include <functional>
@@ -18,7 +16,9 @@
 
 #include "AppConfig.h"
 #include "AppInfo.h"
+#include "BenchMemory.h"
 #include "BenchSupport.h"
+#include "BenchWindow.h"
 #include "ItemList.h"
 #include "MainWnd.h"
 #include "UpdateCheckLauncher.h"
@@ -26,37 +26,7 @@
 
 namespace {
 
-void Pump() {
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) continue;
-        if (!CPaintManagerUI::TranslateMessage(&msg)) {
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-        }
-    }
-}
-
-void PumpUntil(const std::function<bool()>& done, double limitMs) {
-    const auto start = BenchClock::now();
-    while (!done() && MillisecondsSince(start) < limitMs) {
-        Pump();
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-    }
-}
-
-void Print(const char* figure, double value, double baseline, const char* unit) {
-    std::printf("%s: %.2f %s vs %.2f %s = %.2fx\n", figure, value, unit, baseline, unit,
-                baseline > 0 ? value / baseline : 0.0);
-}
-
-size_t PrivateBytes() {
-    PROCESS_MEMORY_COUNTERS_EX counters = {};
-    counters.cb = sizeof(counters);
-    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof(counters));
-    // Wine leaves the private figure at 0; its page-file figure counts the same commit.
-    return counters.PrivateUsage ? counters.PrivateUsage : counters.PagefileUsage;
-}
+void PumpUntil(const std::function<bool()>& done, double limitMs) { PumpWindowUntil(done, limitMs); }
 
 bool AllProbed() {
     auto list = LockItemList();
@@ -81,14 +51,14 @@ void AddRows(CMainWnd& window, int rows) {
             if (AppendItem(item, false)) batch.push_back(item);
         }
         SendMessage(window.GetHWND(), kItemsAddedMessage, batch.size(), reinterpret_cast<LPARAM>(&batch));
-        Pump();
+        PumpWindowMessages();
     }
     CListUI* list = static_cast<CListUI*>(window.PaintManager().FindControl(std::string("lstFile")));
     PumpUntil([&] { return list->GetCount() >= static_cast<int>(ItemCount()) && AllProbed(); }, 600000);
     // Whatever the window does after the last row (the paint clock, timers) settles first.
     const auto settle = BenchClock::now();
     while (MillisecondsSince(settle) < 500) {
-        Pump();
+        PumpWindowMessages();
         Sleep(5);
     }
 }
@@ -131,17 +101,17 @@ int main() {
 
     const size_t before = PrivateBytes();
     AddRows(window, 10000);
-    Print("list-row-memory-window", static_cast<double>(PrivateBytes() - before) / 10000.0, 2048.0, "bytes/row");
+    PrintRatio("list-row-memory-window", static_cast<double>(PrivateBytes() - before) / 10000.0, 2048.0, "bytes/row");
     window.ClearList();
     PumpUntil([] { return false; }, 1000);
 
     const double clearSmall = ClearMs(window, 100);
     const double clearLarge = ClearMs(window, 20000);
-    Print("list-clear-20k-window", clearLarge, clearSmall, "ms");
-    Print("list-clear-20k-window-frame", clearLarge, 16.0, "ms");
+    PrintRatio("list-clear-20k-window", clearLarge, clearSmall, "ms");
+    PrintRatio("list-clear-20k-window-frame", clearLarge, 16.0, "ms");
     const double removeSmall = RemoveMs(window, 100);
     const double removeLarge = RemoveMs(window, 20000);
-    Print("list-remove-20k-window", removeLarge, removeSmall, "ms");
+    PrintRatio("list-remove-20k-window", removeLarge, removeSmall, "ms");
 
     PumpUntil([&] { return window.RunningThreads() == 0; }, 60000);
     DestroyWindow(window.GetHWND());
