@@ -84,10 +84,7 @@ double RemoveMs(CMainWnd& window, int rows) {
 }  // namespace
 
 int main() {
-    CoInitialize(nullptr);
-    CPaintManagerUI::SetInstance(GetModuleHandleA(nullptr));
-    FillAppInfo(GetAppInfo(), "");
-    SetUpdateCheckStarter([](bool) {});
+    PrepareWindowBenchmark();
     ScratchFolder program("rows-program");
     GetAppConfig()->programFolder = program.Path();
 

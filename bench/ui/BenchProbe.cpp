@@ -165,10 +165,7 @@ int ShellOpenNothing(const std::string&, int) { return 33; }
 }  // namespace
 
 int main() {
-    CoInitialize(nullptr);
-    CPaintManagerUI::SetInstance(GetModuleHandleA(nullptr));
-    FillAppInfo(GetAppInfo(), "");
-    SetUpdateCheckStarter([](bool) {});
+    PrepareWindowBenchmark();
     // The run's end opens the output folder: not in a benchmark.
     SetOpenUrlFunctions(ShellOpenNothing, nullptr);
     SetShellOpenHook([](HWND, const std::string&, const std::string&, const std::string&, int) {

@@ -184,10 +184,7 @@ void MeasureWithProbes(CMainWnd& window, const std::string& programFolder, const
 }  // namespace
 
 int main() {
-    CoInitialize(nullptr);
-    CPaintManagerUI::SetInstance(GetModuleHandleA(nullptr));
-    FillAppInfo(GetAppInfo(), "");
-    SetUpdateCheckStarter([](bool) {});
+    PrepareWindowBenchmark();
     const std::string folder = MakeFolder("tarnwick-bench-ui-");
     APPCONFIG* config = GetAppConfig();
     config->programFolder = TempFolderNamed("tarnwick-bench-ui-program-");

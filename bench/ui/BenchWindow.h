@@ -12,8 +12,19 @@
 #include <functional>
 #include <string>
 
+#include "AppInfo.h"
 #include "BenchSupport.h"
 #include "UIlib.h"
+#include "UpdateCheckLauncher.h"
+
+// What a process that makes the main window needs first: COM, the toolkit's instance, the
+// program's facts, and no update check reaching out of the machine.
+inline void PrepareWindowBenchmark() {
+    CoInitialize(nullptr);
+    CPaintManagerUI::SetInstance(GetModuleHandleA(nullptr));
+    FillAppInfo(GetAppInfo(), "");
+    SetUpdateCheckStarter([](bool) {});
+}
 
 // Dispatches what is queued, for at most 50 ms: the window posts itself its next slice of rows
 // while it builds them, so the queue may not run empty for a long time, and the caller's checks
