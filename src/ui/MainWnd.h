@@ -57,6 +57,8 @@ public:
     // Removed items that a running probe still holds.
     size_t RemovedItemsWaiting() const;
     size_t RunningThreads() const { return threads_.RunningCount(); }
+    // Imports whose end the window has not heard yet.
+    int RunningImports() const { return runningImports_; }
     CAppMenu* LastPopup() const { return popups_.empty() ? nullptr : popups_.back().get(); }
     const TaskbarProgress& Taskbar() const { return taskbar_; }
     // The file list's row source; null before the first row.

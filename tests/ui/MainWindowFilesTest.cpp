@@ -227,7 +227,9 @@ protected:
                 act();
                 ++acts;
                 // While one import still runs, the other's end leaves the import controls off.
-                if (window_->RunningThreads() == 1) EXPECT_FALSE(Find("btnClear")->IsEnabled());
+                // (Not the thread count: an import that has sent its end is a thread until it
+                // is joined, and the catalogue and encoder threads count too.)
+                if (window_->RunningImports() == 1) EXPECT_FALSE(Find("btnClear")->IsEnabled());
                 return window_->RunningThreads() == 0;
             },
             120000));
