@@ -3,11 +3,7 @@
 // cannot read is shown from its bitmap copy; rows removed while their probe runs are freed
 // only once the probe has reported.
 
-// The snapshot header needs the types of windows.h before it.
-// clang-format off
 #include <windows.h>
-#include <tlhelp32.h>
-// clang-format on
 
 #include <algorithm>
 #include <atomic>
@@ -19,6 +15,7 @@
 #include "MainWindowFixture.h"
 #include "PreviewPicture.h"
 #include "ProbePool.h"
+#include "ProcessCensus.h"
 
 namespace {
 
@@ -178,33 +175,6 @@ void ExpectItemsMatchRows(CListUI* list) {
     for (int row = 0; row < list->GetCount() && row < static_cast<int>(rows.size()); ++row) {
         EXPECT_EQ(rows[row], ItemOfRow(list->GetItemAt(row))) << row;
     }
-}
-
-// Entries of a system snapshot (threads or processes) that match.
-template <typename Entry, typename Match>
-int CountInSnapshot(DWORD kind, BOOL(WINAPI* first)(HANDLE, Entry*), BOOL(WINAPI* next)(HANDLE, Entry*), Match match) {
-    HANDLE snapshot = CreateToolhelp32Snapshot(kind, 0);
-    if (snapshot == INVALID_HANDLE_VALUE) return 0;
-    int count = 0;
-    Entry entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = first(snapshot, &entry); more; more = next(snapshot, &entry)) count += match(entry) ? 1 : 0;
-    CloseHandle(snapshot);
-    return count;
-}
-
-// Threads of this process, and the converter processes it started, as the system counts them.
-int OwnThreadCount() {
-    return CountInSnapshot<THREADENTRY32>(TH32CS_SNAPTHREAD, Thread32First, Thread32Next, [](const THREADENTRY32& e) {
-        return e.th32OwnerProcessID == GetCurrentProcessId();
-    });
-}
-
-int OwnConverterCount() {
-    return CountInSnapshot<PROCESSENTRY32>(
-        TH32CS_SNAPPROCESS, Process32First, Process32Next, [](const PROCESSENTRY32& e) {
-            return e.th32ParentProcessID == GetCurrentProcessId() && _stricmp(e.szExeFile, "ffmpeg.exe") == 0;
-        });
 }
 
 class MainWindowOverlappingImports : public MainWindowFixture {
