@@ -125,6 +125,8 @@ TEST_F(MainWindowSlowProbe, RowsRemovedWhileTheirProbeRunsFreeTheItemOnlyAfterIt
     // The pool has at least two workers: the first two probes run.
     ASSERT_TRUE(PumpUntil([&] { return items[1].lock()->probeState.load() == ProbeState::kRunning; }));
 
+    // 移除选中项 is off until the import has ended, which may come after its rows.
+    ASSERT_TRUE(PumpUntil([&] { return Find("btnDel")->IsEnabled(); }));
     list->SelectItem(1);
     Click("btnDel");
     EXPECT_EQ(2, list->GetCount());
