@@ -30,12 +30,11 @@ program-x64: build-x64
 	@bash scripts/assemble.sh $(X64) x64 build/program-x64
 
 # The suites run in one Wine session, started before ctest with its output detached (see
-# scripts/wine-session.sh). One repeat stays for now: under load, Wine has been seen to refuse
-# one converter start in 200 (the scheduler load test names it), a fault not understood yet.
+# scripts/wine-session.sh). A failing test fails the run: there is no second try.
 test: build
 	@bash scripts/wine-prefix.sh --fresh-server
 	cd $(X64) && ../../scripts/with-display.sh ../../scripts/wine-session.sh bin/winesessionholder.exe \
-	    ctest --output-on-failure -j $(JOBS) --timeout 900 --repeat until-pass:2
+	    ctest --output-on-failure -j $(JOBS) --timeout 900
 
 run: program-x64
 	@bash scripts/wine-prefix.sh

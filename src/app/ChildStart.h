@@ -14,8 +14,10 @@ struct StartedChild {
 
 // outputHandle, when not null, becomes the child's standard output and standard error (the
 // child receives an inheritable copy of it and nothing else of ours); the start-up
-// information is then a copy of the program's own, as a capture wants it. False when the
-// process cannot be created.
+// information is then a copy of the program's own, as a capture wants it. A refusal that may
+// pass (the program file held by another process for a moment, memory short) is tried again a
+// few times within about a second and a half. False when the process cannot be created;
+// GetLastError then says why.
 bool StartChild(const std::string& commandLine, HANDLE outputHandle, int showCommand, StartedChild& child);
 
 // A pipe whose read end can be waited on with a time limit (anonymous pipes cannot be read

@@ -42,6 +42,61 @@ void SetChildErrorMode() {
     std::call_once(once, [] { SetErrorMode(GetErrorMode() | SEM_NOGPFAULTERRORBOX | SEM_FAILCRITICALERRORS); });
 }
 
+// Creates the suspended child, or says why not (the system's error code).
+DWORD CreateSuspendedChild(std::vector<char>& command, HANDLE outputHandle, STARTUPINFOA startup,
+                           PROCESS_INFORMATION& process) {
+    if (!outputHandle) {
+        return CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
+                              &startup, &process)
+                   ? 0
+                   : GetLastError();
+    }
+    std::lock_guard<std::mutex> guard(g_inheritLock);
+    HANDLE inheritable = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), outputHandle, GetCurrentProcess(), &inheritable, 0, TRUE,
+                         DUPLICATE_SAME_ACCESS)) {
+        return GetLastError();
+    }
+    UniqueHandle childOutput(inheritable);
+    startup.hStdOutput = childOutput.Get();
+    startup.hStdError = childOutput.Get();
+    return CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr,
+                          &startup, &process)
+               ? 0
+               : GetLastError();
+}
+
+// Refusals that pass: a virus scanner or an indexer holding the program file for a moment, or
+// the system short of memory while many children start at once.
+bool IsPassingRefusal(DWORD error) {
+    switch (error) {
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        case ERROR_NOT_ENOUGH_MEMORY:
+        case ERROR_OUTOFMEMORY:
+        case ERROR_NO_SYSTEM_RESOURCES:
+        case ERROR_COMMITMENT_LIMIT:
+            return true;
+        default:
+            return false;
+    }
+}
+
+std::string ChildPipeName(unsigned serial) {
+    // Process ids come back as soon as a process has ended, and a pipe lives on while a child
+    // (or a grandchild) of its ended process holds the other end: the process's creation time
+    // tells this process from an earlier one with the same id.
+    static const unsigned long long created = [] {
+        FILETIME creation{}, exit{}, kernel{}, user{};
+        GetProcessTimes(GetCurrentProcess(), &creation, &exit, &kernel, &user);
+        return (static_cast<unsigned long long>(creation.dwHighDateTime) << 32) | creation.dwLowDateTime;
+    }();
+    char name[96];
+    std::snprintf(name, sizeof(name), "\\\\.\\pipe\\tarnwick-%lu-%llx-%u", GetCurrentProcessId(), created, serial);
+    return name;
+}
+
 }  // namespace
 
 HANDLE ChildProcessJob() {
@@ -52,6 +107,8 @@ HANDLE ChildProcessJob() {
 }
 
 bool StartChild(const std::string& commandLine, HANDLE outputHandle, int showCommand, StartedChild& child) {
+    // Pauses before each further try; a start still refused after them fails with its reason.
+    constexpr DWORD kRetryPausesMs[] = {100, 300, 1000};
     SetChildErrorMode();
     HANDLE job = ChildProcessJob();
     STARTUPINFOA startup{};
@@ -61,24 +118,16 @@ bool StartChild(const std::string& commandLine, HANDLE outputHandle, int showCom
     startup.wShowWindow = static_cast<WORD>(showCommand);
     std::vector<char> command = WritableCopy(commandLine);
     PROCESS_INFORMATION process{};
-    BOOL started = FALSE;
-    if (outputHandle) {
-        std::lock_guard<std::mutex> guard(g_inheritLock);
-        HANDLE inheritable = nullptr;
-        if (!DuplicateHandle(GetCurrentProcess(), outputHandle, GetCurrentProcess(), &inheritable, 0, TRUE,
-                             DUPLICATE_SAME_ACCESS)) {
-            return false;
-        }
-        UniqueHandle childOutput(inheritable);
-        startup.hStdOutput = childOutput.Get();
-        startup.hStdError = childOutput.Get();
-        started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr,
-                                 &startup, &process);
-    } else {
-        started = CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
-                                 &startup, &process);
+    DWORD error = CreateSuspendedChild(command, outputHandle, startup, process);
+    for (DWORD pause : kRetryPausesMs) {
+        if (!IsPassingRefusal(error)) break;
+        Sleep(pause);
+        error = CreateSuspendedChild(command, outputHandle, startup, process);
     }
-    if (!started) return false;
+    if (error != 0) {
+        SetLastError(error);
+        return false;
+    }
     child.process.Reset(process.hProcess);
     child.thread.Reset(process.hThread);
     // A child that cannot join the job (an outer job that forbids it) still runs.
@@ -89,8 +138,8 @@ bool StartChild(const std::string& commandLine, HANDLE outputHandle, int showCom
 
 bool CreateWatchablePipe(UniqueHandle& readEnd, UniqueHandle& writeEnd) {
     static std::atomic<unsigned> serial{0};
-    char name[96];
-    std::snprintf(name, sizeof(name), "\\\\.\\pipe\\tarnwick-%lu-%u", GetCurrentProcessId(), ++serial);
+    const std::string pipeName = ChildPipeName(++serial);
+    const char* name = pipeName.c_str();
     readEnd.Reset(CreateNamedPipeA(name, PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
                                    PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, kPipeBufferSize, kPipeBufferSize,
                                    0, nullptr));

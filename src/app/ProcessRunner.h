@@ -54,6 +54,8 @@ struct ChildOutcome {
     // The exit code; the code the runner ended it with for an ended child; STILL_ACTIVE when
     // the output ended before the child and waitForExit was false.
     DWORD exitCode = 0;
+    // Why the child was not started (the system's error code); 0 once it has started.
+    DWORD startError = 0;
 };
 
 ChildOutcome RunProcessWatched(const std::string& commandLine, const ChildWatch& watch);

@@ -159,13 +159,18 @@ private:
 }  // namespace
 
 ChildOutcome RunProcessWatched(const std::string& commandLine, const ChildWatch& watch) {
+    ChildOutcome notStarted;
     UniqueHandle readEnd, writeEnd;
-    if (!CreateWatchablePipe(readEnd, writeEnd)) return ChildOutcome();
+    if (!CreateWatchablePipe(readEnd, writeEnd)) {
+        notStarted.startError = GetLastError();
+        return notStarted;
+    }
     StartedChild child;
     const bool started = StartChild(commandLine, writeEnd.Get(), SW_HIDE, child);
+    if (!started) notStarted.startError = GetLastError();
     // Our own copy of the write end goes now, so the pipe breaks when the child and its
     // descendants have closed theirs.
     writeEnd.Reset();
-    if (!started) return ChildOutcome();
+    if (!started) return notStarted;
     return WatchedRun(watch, readEnd.Get(), child.process.Get()).Run();
 }

@@ -211,7 +211,10 @@ void ConvertOne(MediaItem& item, const ConvertSettings& settings) {
     }
     const bool toolMissing = child.end == ChildEnd::kNotStarted &&
                              GetPathAttributes(settings.programFolder + "ffmpeg.exe") == INVALID_FILE_ATTRIBUTES;
-    RecordOutcome(item, FailureOf(child, output.Path()), toolMissing ? ERROR_FILE_NOT_FOUND : child.exitCode, &report);
+    const unsigned long code = toolMissing                           ? ERROR_FILE_NOT_FOUND
+                               : child.end == ChildEnd::kNotStarted ? child.startError
+                                                                    : child.exitCode;
+    RecordOutcome(item, FailureOf(child, output.Path()), code, &report);
     notice.Finish(report, item.convertOutcome == ConvertOutcome::kSucceeded);
     if (item.convertOutcome != ConvertOutcome::kSucceeded) {
         // A failed conversion leaves nothing behind: not its partial output, not the empty name.

@@ -42,7 +42,8 @@ std::string FailureReason(ConvertFailure failure, unsigned long code, const Conv
                           const std::string& sourcePath) {
     switch (failure) {
         case ConvertFailure::kToolNotStarted:
-            return code == ERROR_FILE_NOT_FOUND ? "未找到 ffmpeg.exe" : "无法启动 ffmpeg.exe";
+            if (code == ERROR_FILE_NOT_FOUND) return "未找到 ffmpeg.exe";
+            return code == 0 ? "无法启动 ffmpeg.exe" : "无法启动 ffmpeg.exe（错误 " + std::to_string(code) + "）";
         case ConvertFailure::kExitCode: {
             // After a crash the last lines are the crash report's, not the converter's words.
             const bool crashed = code >= 0xC0000000ul;

@@ -242,4 +242,16 @@ TEST_F(MissingToolConvertTest, ToolMissingIsAFailureThatStillEnds) {
     EXPECT_EQ("转换失败（未找到 ffmpeg.exe）：" + file, lines.back());
 }
 
+TEST_F(MissingToolConvertTest, AToolThatCannotStartSaysWhy) {
+    ASSERT_TRUE(WriteTextFile(program_.File("ffmpeg.exe"), "not a program"));
+    ScriptReturns("nil");
+    Preset(1, "MP3", "");
+    std::string file = media_.File("song.wav");
+    ASSERT_TRUE(WriteTextFile(file, "x"));
+    auto ends = ConvertEach({file});
+    ASSERT_EQ(1u, ends.size());
+    EXPECT_EQ(ConvertFailure::kToolNotStarted, ends[0].failure);
+    EXPECT_EQ("无法启动 ffmpeg.exe（错误 " + std::to_string(ERROR_BAD_EXE_FORMAT) + "）", ends[0].failureText);
+}
+
 }  // namespace

@@ -149,6 +149,65 @@ TEST(RunProcessWatchedTest, AProgramThatDoesNotExistIsNotStarted) {
     EXPECT_EQ(ChildEnd::kNotStarted, RunProcessWatched("\"" + TestBinaryFolder() + "no-such-tool.exe\"", watch).end);
 }
 
+// A program file another process holds without sharing it, as a virus scanner does for a
+// moment after a file is written: the system refuses to start it while it is held.
+class HeldProgram {
+public:
+    HeldProgram() : path_(folder_.File("held.exe")) {
+        CopyFileA((TestBinaryFolder() + "childtool.exe").c_str(), path_.c_str(), FALSE);
+        holder_.Reset(CreateFileA(path_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    }
+    bool Held() const { return holder_.Valid(); }
+    void Release() { holder_.Reset(); }
+    std::string Command(const std::string& arguments) const { return "\"" + path_ + "\" " + arguments; }
+
+private:
+    TempFolder folder_;
+    std::string path_;
+    UniqueHandle holder_;
+};
+
+TEST(RunProcessWatchedTest, AStartRefusedForAMomentIsTriedAgain) {
+    HeldProgram program;
+    ASSERT_TRUE(program.Held());
+    std::thread release([&program] {
+        Sleep(100);
+        program.Release();
+    });
+    std::string output;
+    ChildWatch watch;
+    watch.onOutput = [&output](const char* data, size_t size) { output.append(data, size); };
+    const ChildOutcome outcome = RunProcessWatched(program.Command("stderr-only started"), watch);
+    release.join();
+    EXPECT_EQ(ChildEnd::kExited, outcome.end) << "start error " << outcome.startError;
+    EXPECT_EQ("started", output);
+}
+
+TEST(RunProcessWatchedTest, AStartThatStaysRefusedSaysWhy) {
+    HeldProgram held;
+    ASSERT_TRUE(held.Held());
+    TempFolder folder;
+    const std::string text = folder.File("text.exe");
+    ASSERT_TRUE(WriteTextFile(text, "not a program"));
+    struct Case {
+        std::string name, command;
+        DWORD error;
+        double maxSeconds;
+    };
+    // Only a refusal that may pass is tried again; a file that is no program fails at once.
+    const std::vector<Case> table = {
+        {"held", held.Command("stderr-only x"), ERROR_SHARING_VIOLATION, 10.0},
+        {"not a program", "\"" + text + "\"", ERROR_BAD_EXE_FORMAT, 1.0},
+    };
+    for (const Case& c : table) {
+        ChildOutcome outcome;
+        const double seconds = SecondsOf([&] { outcome = RunProcessWatched(c.command, ChildWatch()); });
+        EXPECT_EQ(ChildEnd::kNotStarted, outcome.end) << c.name;
+        EXPECT_EQ(c.error, outcome.startError) << c.name;
+        EXPECT_LT(seconds, c.maxSeconds) << c.name;
+    }
+}
+
 // The program here is a small stand-in (tests/fakes/JobHolder.cpp) that runs a child through
 // the runner; killing it outright must take the child with it.
 TEST(ChildProcessJobTest, KillingTheProgramEndsItsChildren) {
