@@ -8,6 +8,7 @@
 #include "PaintManagerShared.h"
 #include "PaintManagerUI.h"
 #include "SkinText.h"
+#include "SystemLibrary.h"
 
 namespace {
 
@@ -63,8 +64,12 @@ bool CPaintManagerUI::ToolTipStillWanted(CControlUI* control) const {
 void CPaintManagerUI::ShowToolTip(CControlUI* control) {
     if (!hWnd_ || !control || control->GetToolTip().empty() || !ToolTipStillWanted(control)) return;
     if (!tooltip_) {
+        // The common controls are loaded with the first tooltip: loading them with the program
+        // made every start some 40 ms slower under Wine.
+        using InitControls = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+        static const auto initControls = SystemFunction<InitControls>(L"comctl32.dll", "InitCommonControlsEx");
         INITCOMMONCONTROLSEX init = {sizeof(init), ICC_WIN95_CLASSES};
-        InitCommonControlsEx(&init);
+        if (!initControls || !initControls(&init)) return;
         tooltip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hWnd_, nullptr,
                                    GetInstance(), nullptr);

@@ -25,6 +25,8 @@ constexpr char kCheckingText[] = "正在检查是否有最新版本...";
 constexpr char kUpToDateText[] = "当前版本是最新版!";
 constexpr char kServerUnreachableText[] = "服务器连接不上，无法获取最新版本信息。请检查当前网络!";
 constexpr char kUpdateHintText[] = "有更新版本，点击查看";
+// Beside the ad timer (2) and the main window's own (4, 5); the toolkit's are 0x1000 and up.
+constexpr UINT_PTR kDeferredWorkTimer = 3;
 
 const char* TextOrEmpty(const char* text) { return text ? text : ""; }
 
@@ -102,6 +104,13 @@ LRESULT CAppBaseMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) 
         result = OnFrameworkMessage(uMsg, wParam, lParam, handled);
     } else if (uMsg == WM_TIMER && wParam == kAdRotationTimerId) {
         RotateAd();
+        handled = true;
+    } else if (uMsg == WM_TIMER && wParam == kDeferredWorkTimer) {
+        KillTimer(hWnd_, kDeferredWorkTimer);
+        if (!deferredWorkStarted_) {
+            deferredWorkStarted_ = true;
+            StartDeferredWork();
+        }
         handled = true;
     }
     return handled ? result : WindowImplBase::HandleMessage(uMsg, wParam, lParam);
@@ -248,9 +257,18 @@ void CAppBaseMainWnd::OpenMailPage() {
 void CAppBaseMainWnd::RunStartupTasks() {
     WriteLog(kCheckingText);
     ::SendMessage(hWnd_, UM_SET_STATUS, 0, reinterpret_cast<LPARAM>(kCheckingText));
-    LaunchUpdateCheck(false);
-    AddTrayIcon();
     ::PostMessage(hWnd_, UM_RESTORE_WINDOW, 0, 0);
+    // A timer comes after every posted message and after the paint a new window is waiting
+    // for: the window is on the screen before the background work takes its share of the
+    // processor (each converter start costs Wine some 100 ms of it).
+    SetTimer(hWnd_, kDeferredWorkTimer, USER_TIMER_MINIMUM, nullptr);
+}
+
+void CAppBaseMainWnd::StartDeferredWork() {
+    // The shell answers the tray icon's arrival only after a round trip through its own
+    // window: some 20 ms the window's first paint need not wait for.
+    AddTrayIcon();
+    LaunchUpdateCheck(false);
 }
 
 bool CAppBaseMainWnd::AddTrayIcon() { return tray_.Add(hWnd_, trayIcon_, GetAppInfo().displayName); }

@@ -55,8 +55,18 @@ protected:
     LRESULT OnNcHitTest(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
     LRESULT OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
 
-    // Status text, automatic update check, tray icon, restore message.
+    // Status text and restore message; the tray icon and the rest wait for the first paint.
     virtual void RunStartupTasks();
+    // Work that need not hold up the window's first paint: the tray icon and the automatic
+    // update check here, and whatever the derived window adds. Runs once, from the window's
+    // message loop.
+    virtual void StartDeferredWork();
+
+public:
+    // True once the deferred work has been started.
+    bool DeferredWorkStarted() const { return deferredWorkStarted_; }
+
+protected:
 
     HICON trayIcon_ = nullptr;  // a shared resource icon: not destroyed
     CControlUI* titleLabel_ = nullptr;
@@ -72,4 +82,5 @@ private:
     void RestoreWindow();
 
     TrayIcon tray_;
+    bool deferredWorkStarted_ = false;
 };

@@ -47,7 +47,6 @@ LRESULT CMainWnd::OnCreate(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandl
     const LRESULT created = CAppBaseMainWnd::OnCreate(uMsg, wParam, lParam, bHandled);
     if (created != 0) return created;
     trayIcon_ = LoadIconA(CPaintManagerUI::GetInstance(), MAKEINTRESOURCEA(IDI_TARNWICK));
-    SetIcon(IDI_TARNWICK);
     if (btnSelSavePath_) btnSelSavePath_->OnSize += MakeDelegate(this, &CMainWnd::OnSelSavePathSize);
     SetTitleText(GetAppInfo().displayName.c_str());
     RunStartupTasks();
@@ -73,6 +72,12 @@ void CMainWnd::BindControls() {
     statusLabel_ = txtStatus_;
     HWND window = hWnd_;
     threads_.Start([window] { CatalogLoader(window); }, hWnd_, kReapThreadsMessage);
+}
+
+void CMainWnd::StartDeferredWork() {
+    // Under X the window manager is handed every size of the icon as pixels: some 13 ms.
+    SetIcon(IDI_TARNWICK);
+    CAppBaseMainWnd::StartDeferredWork();
     // Which hardware encoders work is asked once, in the background, for the menu and the runs.
     threads_.Start([] { DetectHardwareEncoders(); }, hWnd_, kReapThreadsMessage);
 }

@@ -36,6 +36,7 @@ public:
     CControlUI* CreateControl(const char* pstrClass) override;
 
     void BindControls() override;
+    void StartDeferredWork() override;
     void BuildLanguageMenu() override {}
     void ShowTrayMenu() override;
     void OnUpdateCheckDone(bool manual) override;

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include "SystemLibrary.h"
+
 namespace {
 
 // Room for 260000 characters of selected names, as a large batch of files needs.
@@ -60,6 +62,10 @@ int ChooseFiles(std::vector<std::string>& paths) {
     dialog.lpstrFile = names.get();
     dialog.nMaxFile = static_cast<DWORD>(kFileNameRoom);
     dialog.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING;
-    if (GetOpenFileNameA(&dialog)) paths = ParseOpenFileNames(names.get());
+    // The dialog's library (and the printing libraries it pulls in) is loaded on first use
+    // rather than with the program, which made every start some 20 ms slower under Wine.
+    using OpenDialog = BOOL(WINAPI*)(OPENFILENAMEA*);
+    static const auto openDialog = SystemFunction<OpenDialog>(L"comdlg32.dll", "GetOpenFileNameA");
+    if (openDialog && openDialog(&dialog)) paths = ParseOpenFileNames(names.get());
     return static_cast<int>(paths.size());
 }

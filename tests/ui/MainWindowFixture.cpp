@@ -83,8 +83,10 @@ void MainWindowFixture::OpenWindow() {
         << window_->GetSkinError() << " error " << GetLastError();
     window_->CenterWindow();
     ::ShowWindow(window_->GetHWND(), SW_SHOWNORMAL);
-    // The catalogue loader hands the saved preset over once the window pumps its messages.
+    // The catalogue loader hands the saved preset over once the window pumps its messages; the
+    // update check and the encoder survey start once it has painted.
     ASSERT_TRUE(PumpUntil([this] { return !Find("cmbConverTo")->GetText().empty(); }));
+    ASSERT_TRUE(PumpUntil([this] { return window_->DeferredWorkStarted(); }));
 }
 
 void MainWindowFixture::CloseWindow() {

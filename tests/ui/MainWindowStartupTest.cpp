@@ -10,6 +10,8 @@
 #include "AppConfig.h"
 #include "AppMenu.h"
 #include "Catalog.h"
+#include "HardwareEncoders.h"
+#include "UpdateCheckLauncher.h"
 #include "MainWindowFixture.h"
 #include "UniqueHandle.h"
 #include "WindowMessages.h"
@@ -62,6 +64,18 @@ TEST_F(MainWindowStartup, OpensCentredWithSkinTitleStatusTrayFolderAndSavedPrese
     EXPECT_TRUE(Find("centerGuide")->IsVisible());
     EXPECT_FALSE(FileList()->IsVisible());
     Render("01-empty");
+}
+
+TEST_F(MainWindowStartup, TheUpdateCheckAndTheEncoderSurveyWaitForTheFirstPaint) {
+    // Both take the processor the window needs to come up: they start once it is on the screen.
+    std::vector<bool> paintedAtCheck;
+    SetUpdateCheckStarter([this, &paintedAtCheck](bool) {
+        HWND window = window_->GetHWND();
+        paintedAtCheck.push_back(IsWindowVisible(window) && !GetUpdateRect(window, nullptr, FALSE));
+    });
+    OpenWindow();
+    EXPECT_EQ(std::vector<bool>{true}, paintedAtCheck);
+    EXPECT_TRUE(PumpUntil([this] { return window_->RunningThreads() == 0 && HardwareEncodersDetected(); }, 60000));
 }
 
 TEST_F(MainWindowStartup, FirstPaintMakesEachFontOnceAndRepaintsMakeNone) {
