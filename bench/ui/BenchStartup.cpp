@@ -19,7 +19,8 @@
 
 namespace {
 
-constexpr int kRuns = 7;
+// Single starts on a shared machine vary by a third; eleven in turns give a median that holds.
+constexpr int kRuns = 11;
 constexpr double kStartLimitMs = 30000;
 constexpr DWORD kExitLimitMs = 15000;
 

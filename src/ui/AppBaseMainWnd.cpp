@@ -257,18 +257,13 @@ void CAppBaseMainWnd::OpenMailPage() {
 void CAppBaseMainWnd::RunStartupTasks() {
     WriteLog(kCheckingText);
     ::SendMessage(hWnd_, UM_SET_STATUS, 0, reinterpret_cast<LPARAM>(kCheckingText));
+    LaunchUpdateCheck(false);
+    AddTrayIcon();
     ::PostMessage(hWnd_, UM_RESTORE_WINDOW, 0, 0);
     // A timer comes after every posted message and after the paint a new window is waiting
-    // for: the window is on the screen before the background work takes its share of the
-    // processor (each converter start costs Wine some 100 ms of it).
+    // for: the window is on the screen before the deferred work takes its share of the
+    // processor.
     SetTimer(hWnd_, kDeferredWorkTimer, USER_TIMER_MINIMUM, nullptr);
-}
-
-void CAppBaseMainWnd::StartDeferredWork() {
-    // The shell answers the tray icon's arrival only after a round trip through its own
-    // window: some 20 ms the window's first paint need not wait for.
-    AddTrayIcon();
-    LaunchUpdateCheck(false);
 }
 
 bool CAppBaseMainWnd::AddTrayIcon() { return tray_.Add(hWnd_, trayIcon_, GetAppInfo().displayName); }

@@ -55,12 +55,12 @@ protected:
     LRESULT OnNcHitTest(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
     LRESULT OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
 
-    // Status text and restore message; the tray icon and the rest wait for the first paint.
+    // Status text, automatic update check, tray icon, restore message; then the deferred work
+    // waits for the first paint.
     virtual void RunStartupTasks();
-    // Work that need not hold up the window's first paint: the tray icon and the automatic
-    // update check here, and whatever the derived window adds. Runs once, from the window's
-    // message loop.
-    virtual void StartDeferredWork();
+    // Work of the derived window that need not hold up its first paint. Runs once, from the
+    // window's message loop.
+    virtual void StartDeferredWork() {}
 
 public:
     // True once the deferred work has been started.

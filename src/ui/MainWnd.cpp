@@ -47,6 +47,7 @@ LRESULT CMainWnd::OnCreate(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandl
     const LRESULT created = CAppBaseMainWnd::OnCreate(uMsg, wParam, lParam, bHandled);
     if (created != 0) return created;
     trayIcon_ = LoadIconA(CPaintManagerUI::GetInstance(), MAKEINTRESOURCEA(IDI_TARNWICK));
+    SetIcon(IDI_TARNWICK);
     if (btnSelSavePath_) btnSelSavePath_->OnSize += MakeDelegate(this, &CMainWnd::OnSelSavePathSize);
     SetTitleText(GetAppInfo().displayName.c_str());
     RunStartupTasks();
@@ -75,10 +76,9 @@ void CMainWnd::BindControls() {
 }
 
 void CMainWnd::StartDeferredWork() {
-    // Under X the window manager is handed every size of the icon as pixels: some 13 ms.
-    SetIcon(IDI_TARNWICK);
-    CAppBaseMainWnd::StartDeferredWork();
     // Which hardware encoders work is asked once, in the background, for the menu and the runs.
+    // It starts converters, each of which costs Wine some 100 ms of processor time: after the
+    // first paint, so that the window is not kept waiting for them.
     threads_.Start([] { DetectHardwareEncoders(); }, hWnd_, kReapThreadsMessage);
 }
 

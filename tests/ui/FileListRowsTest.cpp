@@ -12,6 +12,7 @@
 #include "AppConfig.h"
 #include "Catalog.h"
 #include "FileRows.h"
+#include "FileSystem.h"
 #include "ItemList.h"
 #include "ItemRow.h"
 #include "MainWindowFixture.h"
@@ -226,7 +227,9 @@ TEST_F(FileListPictures, PreviewsAreKeptForRecentRowsOnlyAndFittedAgainOffTheWin
         auto list = LockItemList();
         for (const MediaItemRef& item : list->items) {
             EXPECT_EQ(nullptr, item->picture) << "an item holds no fitted picture";
-            EXPECT_TRUE(FindRowState(*item)->hasPicture) << item->fileName;
+            EXPECT_TRUE(FindRowState(*item)->hasPicture)
+                << item->fileName << ": picture \"" << item->thumbPath << "\" of " << ReadFileSize(item->thumbPath)
+                << " bytes, duration \"" << item->duration << "\", timed out " << item->probeTimedOut;
         }
     }
     EXPECT_LE(window_->FileRowSource()->KeptPictureCount(), FileRows::kKeptPictures);

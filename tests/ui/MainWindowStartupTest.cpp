@@ -11,7 +11,6 @@
 #include "AppMenu.h"
 #include "Catalog.h"
 #include "HardwareEncoders.h"
-#include "UpdateCheckLauncher.h"
 #include "MainWindowFixture.h"
 #include "UniqueHandle.h"
 #include "WindowMessages.h"
@@ -66,15 +65,32 @@ TEST_F(MainWindowStartup, OpensCentredWithSkinTitleStatusTrayFolderAndSavedPrese
     Render("01-empty");
 }
 
-TEST_F(MainWindowStartup, TheUpdateCheckAndTheEncoderSurveyWaitForTheFirstPaint) {
-    // Both take the processor the window needs to come up: they start once it is on the screen.
-    std::vector<bool> paintedAtCheck;
-    SetUpdateCheckStarter([this, &paintedAtCheck](bool) {
-        HWND window = window_->GetHWND();
-        paintedAtCheck.push_back(IsWindowVisible(window) && !GetUpdateRect(window, nullptr, FALSE));
-    });
+// Whether the deferred work had started each time the window took a paint from its queue.
+const std::unique_ptr<CMainWnd>* g_paintWatch = nullptr;
+std::vector<bool> g_startedAtPaint;
+
+LRESULT CALLBACK RecordPaints(int code, WPARAM removal, LPARAM data) {
+    const MSG* message = reinterpret_cast<const MSG*>(data);
+    CMainWnd* window = g_paintWatch ? g_paintWatch->get() : nullptr;
+    if (code == HC_ACTION && removal == PM_REMOVE && message->message == WM_PAINT && window &&
+        message->hwnd == window->GetHWND()) {
+        g_startedAtPaint.push_back(window->DeferredWorkStarted());
+    }
+    return CallNextHookEx(nullptr, code, removal, data);
+}
+
+TEST_F(MainWindowStartup, TheEncoderSurveyWaitsForTheFirstPaint) {
+    // The survey starts converters, which take the processor the window needs to come up.
+    g_paintWatch = &window_;
+    g_startedAtPaint.clear();
+    HHOOK hook = SetWindowsHookExA(WH_GETMESSAGE, RecordPaints, nullptr, GetCurrentThreadId());
+    ASSERT_NE(nullptr, hook);
     OpenWindow();
-    EXPECT_EQ(std::vector<bool>{true}, paintedAtCheck);
+    UnhookWindowsHookEx(hook);
+    g_paintWatch = nullptr;
+    ASSERT_FALSE(g_startedAtPaint.empty());
+    EXPECT_FALSE(g_startedAtPaint.front()) << "the survey started before the first paint";
+    EXPECT_TRUE(window_->DeferredWorkStarted());
     EXPECT_TRUE(PumpUntil([this] { return window_->RunningThreads() == 0 && HardwareEncodersDetected(); }, 60000));
 }
 
