@@ -84,9 +84,10 @@ void MainWindowFixture::OpenWindow() {
     window_->CenterWindow();
     ::ShowWindow(window_->GetHWND(), SW_SHOWNORMAL);
     // The catalogue loader hands the saved preset over once the window pumps its messages; the
-    // update check and the encoder survey start once it has painted.
+    // encoder survey starts once the window has painted. A test begins when both are over: the
+    // survey's converter runs would otherwise count among the test's own.
     ASSERT_TRUE(PumpUntil([this] { return !Find("cmbConverTo")->GetText().empty(); }));
-    ASSERT_TRUE(PumpUntil([this] { return window_->DeferredWorkStarted(); }));
+    ASSERT_TRUE(PumpUntil([this] { return window_->DeferredWorkStarted() && window_->RunningThreads() == 0; }));
 }
 
 void MainWindowFixture::CloseWindow() {
