@@ -10,6 +10,7 @@
 
 #include "AppConfig.h"
 #include "ChildStart.h"
+#include "ProcessStartTime.h"
 #include "UniqueHandle.h"
 
 namespace {
@@ -45,22 +46,21 @@ void SetChildErrorMode() {
 // Creates the suspended child, or says why not (the system's error code).
 DWORD CreateSuspendedChild(std::vector<char>& command, HANDLE outputHandle, STARTUPINFOA startup,
                            PROCESS_INFORMATION& process) {
-    if (!outputHandle) {
-        return CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
-                              &startup, &process)
-                   ? 0
-                   : GetLastError();
+    std::unique_lock<std::mutex> guard(g_inheritLock, std::defer_lock);
+    UniqueHandle childOutput;
+    if (outputHandle) {
+        guard.lock();
+        HANDLE inheritable = nullptr;
+        if (!DuplicateHandle(GetCurrentProcess(), outputHandle, GetCurrentProcess(), &inheritable, 0, TRUE,
+                             DUPLICATE_SAME_ACCESS)) {
+            return GetLastError();
+        }
+        childOutput.Reset(inheritable);
+        startup.hStdOutput = childOutput.Get();
+        startup.hStdError = childOutput.Get();
     }
-    std::lock_guard<std::mutex> guard(g_inheritLock);
-    HANDLE inheritable = nullptr;
-    if (!DuplicateHandle(GetCurrentProcess(), outputHandle, GetCurrentProcess(), &inheritable, 0, TRUE,
-                         DUPLICATE_SAME_ACCESS)) {
-        return GetLastError();
-    }
-    UniqueHandle childOutput(inheritable);
-    startup.hStdOutput = childOutput.Get();
-    startup.hStdError = childOutput.Get();
-    return CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_SUSPENDED, nullptr, nullptr,
+    const BOOL inherit = outputHandle ? TRUE : FALSE;
+    return CreateProcessA(nullptr, command.data(), nullptr, nullptr, inherit, CREATE_SUSPENDED, nullptr, nullptr,
                           &startup, &process)
                ? 0
                : GetLastError();
@@ -87,11 +87,7 @@ std::string ChildPipeName(unsigned serial) {
     // Process ids come back as soon as a process has ended, and a pipe lives on while a child
     // (or a grandchild) of its ended process holds the other end: the process's creation time
     // tells this process from an earlier one with the same id.
-    static const unsigned long long created = [] {
-        FILETIME creation{}, exit{}, kernel{}, user{};
-        GetProcessTimes(GetCurrentProcess(), &creation, &exit, &kernel, &user);
-        return (static_cast<unsigned long long>(creation.dwHighDateTime) << 32) | creation.dwLowDateTime;
-    }();
+    static const unsigned long long created = ProcessStartTime(GetCurrentProcess());
     char name[96];
     std::snprintf(name, sizeof(name), "\\\\.\\pipe\\tarnwick-%lu-%llx-%u", GetCurrentProcessId(), created, serial);
     return name;

@@ -9,19 +9,12 @@
 #include <vector>
 
 #include "FileSystem.h"
+#include "ProcessStartTime.h"
 #include "UniqueHandle.h"
 
 namespace {
 
 constexpr unsigned kPicturesPerFolder = 256;
-
-// A process's start time, so that a reused process id does not pass for the copy that left
-// a folder behind.
-unsigned long long ProcessStartTime(HANDLE process) {
-    FILETIME created{}, exited{}, kernel{}, user{};
-    if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
-    return (static_cast<unsigned long long>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
-}
 
 std::string SessionName(DWORD processId, unsigned long long startTime) {
     char name[64];

@@ -106,11 +106,9 @@ LRESULT CAppBaseMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) 
         RotateAd();
         handled = true;
     } else if (uMsg == WM_TIMER && wParam == kDeferredWorkTimer) {
-        KillTimer(hWnd_, kDeferredWorkTimer);
-        if (!deferredWorkStarted_) {
-            deferredWorkStarted_ = true;
-            StartDeferredWork();
-        }
+        KillTimer(hWnd_, kDeferredWorkTimer);  // set once, so this comes once
+        deferredWorkStarted_ = true;
+        StartDeferredWork();
         handled = true;
     }
     return handled ? result : WindowImplBase::HandleMessage(uMsg, wParam, lParam);

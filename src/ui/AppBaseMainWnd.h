@@ -40,6 +40,8 @@ public:
     bool RemoveTrayIcon();
     bool SetTrayTip(const std::string& tip) { return tray_.SetTip(tip); }
     const TrayIcon& GetTrayIcon() const { return tray_; }
+    // True once the deferred work (see StartDeferredWork) has been started.
+    bool DeferredWorkStarted() const { return deferredWorkStarted_; }
     // Formats like printf and sends the text as the status line (UM_SET_STATUS, wParam 1).
     void SetStatusFormatted(const char* format, ...);
 
@@ -61,12 +63,6 @@ protected:
     // Work of the derived window that need not hold up its first paint. Runs once, from the
     // window's message loop.
     virtual void StartDeferredWork() {}
-
-public:
-    // True once the deferred work has been started.
-    bool DeferredWorkStarted() const { return deferredWorkStarted_; }
-
-protected:
 
     HICON trayIcon_ = nullptr;  // a shared resource icon: not destroyed
     CControlUI* titleLabel_ = nullptr;
