@@ -22,14 +22,32 @@ const char* CWindowWnd::GetSuperClassName() const { return nullptr; }
 
 UINT CWindowWnd::GetClassStyle() const { return 0; }
 
+UINT CWindowWnd::GetClassIcon() const { return 0; }
+
+namespace {
+
+// The system keeps shared icons for the life of the module and hands out the same handle for
+// the same resource and size, so they are never destroyed and can be compared.
+HICON LoadSharedIcon(UINT resource, int metric) {
+    if (resource == 0) return nullptr;
+    const int size = GetSystemMetrics(metric);
+    return static_cast<HICON>(
+        LoadImageA(CPaintManagerUI::GetInstance(), MAKEINTRESOURCEA(resource), IMAGE_ICON, size, size, LR_SHARED));
+}
+
+}  // namespace
+
 bool CWindowWnd::RegisterWindowClass() {
-    WNDCLASSA wc = {};
+    WNDCLASSEXA wc = {};
+    wc.cbSize = sizeof(wc);
     wc.style = GetClassStyle();
     wc.lpfnWndProc = CWindowWnd::__WndProc;
     wc.hInstance = CPaintManagerUI::GetInstance();
+    wc.hIcon = LoadSharedIcon(GetClassIcon(), SM_CXICON);
+    wc.hIconSm = LoadSharedIcon(GetClassIcon(), SM_CXSMICON);
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
     wc.lpszClassName = GetWindowClassName();
-    ATOM atom = RegisterClassA(&wc);
+    ATOM atom = RegisterClassExA(&wc);
     return atom != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
@@ -128,6 +146,11 @@ void CWindowWnd::CenterWindow() {
 }
 
 void CWindowWnd::SetIcon(UINT nRes) {
+    // A window whose class carries these icons, and that was given no others, shows them.
+    const bool classIcons =
+        reinterpret_cast<HICON>(GetClassLongPtrA(hWnd_, GCLP_HICON)) == LoadSharedIcon(nRes, SM_CXICON) &&
+        reinterpret_cast<HICON>(GetClassLongPtrA(hWnd_, GCLP_HICONSM)) == LoadSharedIcon(nRes, SM_CXSMICON);
+    if (classIcons && !bigIcon_ && !smallIcon_) return;
     HINSTANCE instance = CPaintManagerUI::GetInstance();
     auto load = [&](int size) {
         return static_cast<HICON>(

@@ -43,6 +43,10 @@ protected:
     virtual const char* GetWindowClassName() const = 0;
     virtual const char* GetSuperClassName() const;
     virtual UINT GetClassStyle() const;
+    // The icon resource the window class carries; 0 (the default) for none. A window of the
+    // class shows it from its creation on: under Wine that costs far less than setting it
+    // afterwards, which rebuilds the icons of the window's X window twice.
+    virtual UINT GetClassIcon() const;
 
     virtual LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam);
     virtual void OnFinalMessage(HWND hWnd);

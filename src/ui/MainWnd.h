@@ -67,6 +67,7 @@ public:
 
 protected:
     LPCSTR GetResourceID() const override { return MAKEINTRESOURCEA(IDR_SKIN_ZIP); }
+    UINT GetClassIcon() const override { return IDI_TARNWICK; }
     LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
     LRESULT OnCreate(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;
 

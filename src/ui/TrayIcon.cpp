@@ -2,6 +2,7 @@
 #include "TrayIcon.h"
 
 #include <cstring>
+#include <system_error>
 
 #include "AnsiText.h"
 #include "WindowMessages.h"
@@ -13,11 +14,19 @@ void CopyCut(char* buffer, size_t size, const std::string& text) {
     buffer[length] = '\0';
 }
 
-TrayIcon::~TrayIcon() {
-    if (added_) Remove();
+TrayIcon::~TrayIcon() { Remove(); }
+
+void TrayIcon::FinishAdd() const {
+    if (adding_.valid()) added_ = adding_.get();
+}
+
+bool TrayIcon::IsAdded() const {
+    FinishAdd();
+    return added_;
 }
 
 bool TrayIcon::Add(HWND window, HICON icon, const std::string& tip) {
+    FinishAdd();
     record_ = {};
     record_.cbSize = sizeof record_;
     record_.hWnd = window;
@@ -26,11 +35,18 @@ bool TrayIcon::Add(HWND window, HICON icon, const std::string& tip) {
     record_.uCallbackMessage = UM_TRAY_NOTIFY;
     record_.hIcon = icon;
     CopyCut(record_.szTip, sizeof record_.szTip, tip);
-    added_ = Shell_NotifyIconA(NIM_ADD, &record_) != FALSE;
-    return added_;
+    added_ = false;
+    try {
+        adding_ = std::async(std::launch::async,
+                             [record = record_]() mutable { return Shell_NotifyIconA(NIM_ADD, &record) != FALSE; });
+    } catch (const std::system_error&) {
+        return false;  // no thread for it
+    }
+    return true;
 }
 
 bool TrayIcon::ShowBalloon(const std::string& title, const std::string& text) {
+    FinishAdd();
     lastBalloon_ = text;
     if (!record_.hWnd) return false;
     record_.uFlags = NIF_INFO;
@@ -46,13 +62,13 @@ bool TrayIcon::SetTip(const std::string& tip) {
     CopyCut(cut, sizeof cut, tip);
     if (std::strcmp(cut, record_.szTip) == 0) return true;
     std::memcpy(record_.szTip, cut, sizeof cut);
-    if (!added_) return false;
+    if (!IsAdded()) return false;
     record_.uFlags = NIF_TIP;
     return Shell_NotifyIconA(NIM_MODIFY, &record_) != FALSE;
 }
 
 bool TrayIcon::Remove() {
-    if (!added_) return false;
+    if (!IsAdded()) return false;
     const bool removed = Shell_NotifyIconA(NIM_DELETE, &record_) != FALSE;
     added_ = false;
     return removed;

@@ -7,6 +7,7 @@
 #include <shellapi.h>
 // clang-format on
 
+#include <future>
 #include <string>
 
 class TrayIcon {
@@ -18,7 +19,9 @@ public:
     TrayIcon& operator=(const TrayIcon&) = delete;
 
     // Adds the icon (id kTrayIconId) with the tip; the shell reports mouse activity on it to
-    // window as UM_TRAY_NOTIFY. A failing shell call is only reported by the result.
+    // window as UM_TRAY_NOTIFY. The shell's answer comes back by a round trip through its own
+    // window, so the add runs beside the caller: false only when it could not be started. Every
+    // later call waits for that answer first; a failing add leaves the icon not added.
     bool Add(HWND window, HICON icon, const std::string& tip);
     // Information balloon on the added icon; title at most 63 characters, text at most 255.
     bool ShowBalloon(const std::string& title, const std::string& text);
@@ -28,11 +31,15 @@ public:
     const std::string& LastBalloon() const { return lastBalloon_; }
     const char* Tip() const { return record_.szTip; }
     bool Remove();
-    bool IsAdded() const { return added_; }
+    bool IsAdded() const;
 
 private:
+    void FinishAdd() const;
+
     NOTIFYICONDATAA record_ = {};
-    bool added_ = false;
+    // Taken by the first call after the add that needs to know how it went.
+    mutable std::future<bool> adding_;
+    mutable bool added_ = false;
     std::string lastBalloon_;
 };
 
