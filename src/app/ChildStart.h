@@ -20,6 +20,9 @@ struct StartedChild {
 // GetLastError then says why.
 bool StartChild(const std::string& commandLine, HANDLE outputHandle, int showCommand, StartedChild& child);
 
+// True for a start failure (a system error code) that may pass, which StartChild tries again.
+bool IsPassingStartRefusal(DWORD error);
+
 // A pipe whose read end can be waited on with a time limit (anonymous pipes cannot be read
 // overlapped, so it is a named pipe of one instance). The write end is not inheritable.
 bool CreateWatchablePipe(UniqueHandle& readEnd, UniqueHandle& writeEnd);

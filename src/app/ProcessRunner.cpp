@@ -66,23 +66,6 @@ DWORD CreateSuspendedChild(std::vector<char>& command, HANDLE outputHandle, STAR
                : GetLastError();
 }
 
-// Refusals that pass: a virus scanner or an indexer holding the program file for a moment, or
-// the system short of memory while many children start at once.
-bool IsPassingRefusal(DWORD error) {
-    switch (error) {
-        case ERROR_ACCESS_DENIED:
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION:
-        case ERROR_NOT_ENOUGH_MEMORY:
-        case ERROR_OUTOFMEMORY:
-        case ERROR_NO_SYSTEM_RESOURCES:
-        case ERROR_COMMITMENT_LIMIT:
-            return true;
-        default:
-            return false;
-    }
-}
-
 std::string ChildPipeName(unsigned serial) {
     // Process ids come back as soon as a process has ended, and a pipe lives on while a child
     // (or a grandchild) of its ended process holds the other end: the process's creation time
@@ -94,6 +77,26 @@ std::string ChildPipeName(unsigned serial) {
 }
 
 }  // namespace
+
+bool IsPassingStartRefusal(DWORD error) {
+    switch (error) {
+        // A virus scanner or an indexer holding the program file for a moment.
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+        // The system short of memory while many children start at once.
+        case ERROR_NOT_ENOUGH_MEMORY:
+        case ERROR_OUTOFMEMORY:
+        case ERROR_NO_SYSTEM_RESOURCES:
+        case ERROR_COMMITMENT_LIMIT:
+        // Wine's answer when the new process went away before it had come up: rare, and a new
+        // try comes up (one of a load test's 200 conversions once failed so).
+        case ERROR_INTERNAL_ERROR:
+            return true;
+        default:
+            return false;
+    }
+}
 
 HANDLE ChildProcessJob() {
     // Never closed by us: the system closes it when the process ends, whatever ends it, and
@@ -116,7 +119,7 @@ bool StartChild(const std::string& commandLine, HANDLE outputHandle, int showCom
     PROCESS_INFORMATION process{};
     DWORD error = CreateSuspendedChild(command, outputHandle, startup, process);
     for (DWORD pause : kRetryPausesMs) {
-        if (!IsPassingRefusal(error)) break;
+        if (!IsPassingStartRefusal(error)) break;
         Sleep(pause);
         error = CreateSuspendedChild(command, outputHandle, startup, process);
     }

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "ChildStart.h"
 #include "ProcessRunner.h"
 #include "TempFolder.h"
 #include "UniqueHandle.h"
@@ -206,6 +207,21 @@ TEST(RunProcessWatchedTest, AStartThatStaysRefusedSaysWhy) {
         EXPECT_EQ(c.error, outcome.startError) << c.name;
         EXPECT_LT(seconds, c.maxSeconds) << c.name;
     }
+}
+
+// Which start failures are tried again. Wine's internal error cannot be brought about on
+// purpose: it is Wine's answer when a new process goes away before it has come up.
+TEST(StartChildTest, OnlyFailuresThatMayPassAreTriedAgain) {
+    struct Case {
+        DWORD error;
+        bool tried;
+    };
+    const std::vector<Case> table = {
+        {ERROR_SHARING_VIOLATION, true}, {ERROR_ACCESS_DENIED, true},   {ERROR_NOT_ENOUGH_MEMORY, true},
+        {ERROR_INTERNAL_ERROR, true},    {ERROR_FILE_NOT_FOUND, false}, {ERROR_PATH_NOT_FOUND, false},
+        {ERROR_BAD_EXE_FORMAT, false},   {ERROR_DIRECTORY, false},
+    };
+    for (const Case& c : table) EXPECT_EQ(c.tried, IsPassingStartRefusal(c.error)) << c.error;
 }
 
 // The program here is a small stand-in (tests/fakes/JobHolder.cpp) that runs a child through
