@@ -31,9 +31,9 @@ program-x64: build-x64
 
 # The suites run in one Wine session, started before ctest with its output detached (see
 # scripts/wine-session.sh). One repeat stays for now: each clean run without it has found one
-# more test that fails now and then under the load of the parallel suites; the latest, a row
-# of the 60-file pictures test left without its preview once, is not understood yet (its
-# failure now says what the probe left behind).
+# more test that fails now and then under the load of the parallel suites. The latest cause,
+# a converter start that Wine fails with its internal error (1359), is now tried again; the
+# repeat goes once clean runs pass without it.
 test: build
 	@bash scripts/wine-prefix.sh --fresh-server
 	cd $(X64) && ../../scripts/with-display.sh ../../scripts/wine-session.sh bin/winesessionholder.exe \
