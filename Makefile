@@ -30,14 +30,11 @@ program-x64: build-x64
 	@bash scripts/assemble.sh $(X64) x64 build/program-x64
 
 # The suites run in one Wine session, started before ctest with its output detached (see
-# scripts/wine-session.sh). One repeat stays for now: each clean run without it has found one
-# more test that fails now and then under the load of the parallel suites. The latest cause,
-# a converter start that Wine fails with its internal error (1359), is now tried again; the
-# repeat goes once clean runs pass without it.
+# scripts/wine-session.sh). No test is run twice: a test that fails now and then is fixed.
 test: build
 	@bash scripts/wine-prefix.sh --fresh-server
 	cd $(X64) && ../../scripts/with-display.sh ../../scripts/wine-session.sh bin/winesessionholder.exe \
-	    ctest --output-on-failure -j $(JOBS) --timeout 900 --repeat until-pass:2
+	    ctest --output-on-failure -j $(JOBS) --timeout 900
 
 run: program-x64
 	@bash scripts/wine-prefix.sh
