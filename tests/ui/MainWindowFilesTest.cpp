@@ -142,7 +142,9 @@ TEST_F(MainWindowSlowProbe, RowsRemovedWhileTheirProbeRunsFreeTheItemOnlyAfterIt
     const bool thirdQueued = items[2].lock()->probeState.load() == ProbeState::kQueued;
     Click("btnClear");
     EXPECT_EQ(thirdQueued ? 2u : 3u, window_->RemovedItemsWaiting());
-    if (thirdQueued) EXPECT_TRUE(items[2].expired()) << "a queued probe is dropped with its row";
+    if (thirdQueued) {
+        EXPECT_TRUE(items[2].expired()) << "a queued probe is dropped with its row";
+    }
     EXPECT_TRUE(Find("centerGuide")->IsVisible());
 
     ASSERT_TRUE(PumpUntil([&] { return window_->RemovedItemsWaiting() == 0; }));
@@ -201,7 +203,9 @@ protected:
                 // While one import still runs, the other's end leaves the import controls off.
                 // (Not the thread count: an import that has sent its end is a thread until it
                 // is joined, and the catalogue and encoder threads count too.)
-                if (window_->RunningImports() == 1) EXPECT_FALSE(Find("btnClear")->IsEnabled());
+                if (window_->RunningImports() == 1) {
+                    EXPECT_FALSE(Find("btnClear")->IsEnabled());
+                }
                 return window_->RunningThreads() == 0;
             },
             120000));
