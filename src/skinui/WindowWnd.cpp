@@ -26,14 +26,17 @@ UINT CWindowWnd::GetClassIcon() const { return 0; }
 
 namespace {
 
-// The system keeps shared icons for the life of the module and hands out the same handle for
-// the same resource and size, so they are never destroyed and can be compared.
-HICON LoadSharedIcon(UINT resource, int metric) {
+// One size (a system metric such as SM_CXICON) of an icon resource of the program.
+HICON LoadIconResource(UINT resource, int metric, UINT flags) {
     if (resource == 0) return nullptr;
     const int size = GetSystemMetrics(metric);
     return static_cast<HICON>(
-        LoadImageA(CPaintManagerUI::GetInstance(), MAKEINTRESOURCEA(resource), IMAGE_ICON, size, size, LR_SHARED));
+        LoadImageA(CPaintManagerUI::GetInstance(), MAKEINTRESOURCEA(resource), IMAGE_ICON, size, size, flags));
 }
+
+// The system keeps shared icons for the life of the module and hands out the same handle for
+// the same resource and size, so they are never destroyed and can be compared.
+HICON LoadSharedIcon(UINT resource, int metric) { return LoadIconResource(resource, metric, LR_SHARED); }
 
 }  // namespace
 
@@ -151,13 +154,9 @@ void CWindowWnd::SetIcon(UINT nRes) {
         reinterpret_cast<HICON>(GetClassLongPtrA(hWnd_, GCLP_HICON)) == LoadSharedIcon(nRes, SM_CXICON) &&
         reinterpret_cast<HICON>(GetClassLongPtrA(hWnd_, GCLP_HICONSM)) == LoadSharedIcon(nRes, SM_CXSMICON);
     if (classIcons && !bigIcon_ && !smallIcon_) return;
-    HINSTANCE instance = CPaintManagerUI::GetInstance();
-    auto load = [&](int size) {
-        return static_cast<HICON>(
-            LoadImageA(instance, MAKEINTRESOURCEA(nRes), IMAGE_ICON, size, size, LR_DEFAULTCOLOR));
-    };
-    UniqueIcon bigIcon(load(GetSystemMetrics(SM_CXICON)));
-    UniqueIcon smallIcon(load(GetSystemMetrics(SM_CXSMICON)));
+    // Icons of the window's own, destroyed once it shows others.
+    UniqueIcon bigIcon(LoadIconResource(nRes, SM_CXICON, LR_DEFAULTCOLOR));
+    UniqueIcon smallIcon(LoadIconResource(nRes, SM_CXSMICON, LR_DEFAULTCOLOR));
     if (bigIcon) ::SendMessage(hWnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon.Get()));
     if (smallIcon) ::SendMessage(hWnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon.Get()));
     // The window now shows the new ones, so the ones it had may go.
