@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "Utf8.h"
 #include "AppConfig.h"
 #include "BenchSupport.h"
 #include "Catalog.h"
@@ -45,7 +46,7 @@ void Report(const char* figure, double value, double baseline, const char* unit)
 }
 
 bool WriteFileBytes(const std::string& path, const std::string& bytes) {
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
     WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
@@ -65,10 +66,10 @@ void ConvertOverhead(SinkWindow& sink) {
     APPCONFIG* config = GetAppConfig();
     config->programFolder = program.Path();
     config->savepath = output.Path();
-    CreateDirectoryA((program.Path() + "data").c_str(), nullptr);
+    CreateDirectoryW(Utf8ToWide(program.Path() + "data").c_str(), nullptr);
     const std::string tool = program.Path() + "ffmpeg.exe";
-    if (!CreateHardLinkA(tool.c_str(), (ExeFolder() + "ffmpeg.exe").c_str(), nullptr)) {
-        CopyFileA((ExeFolder() + "ffmpeg.exe").c_str(), tool.c_str(), FALSE);
+    if (!CreateHardLinkW(Utf8ToWide(tool).c_str(), Utf8ToWide(ExeFolder() + "ffmpeg.exe").c_str(), nullptr)) {
+        CopyFileW(Utf8ToWide(ExeFolder() + "ffmpeg.exe").c_str(), Utf8ToWide(tool).c_str(), FALSE);
     }
     // The converter's progress lines stay on: reading them while it runs is part of what a
     // run costs.
@@ -133,16 +134,16 @@ void MakeTree(const std::string& root, int files, int folders, int subfolders) {
     const int leaves = folders * subfolders;
     for (int f = 0; f < folders; ++f) {
         std::string folder = root + "folder " + std::to_string(f) + "\\";
-        CreateDirectoryA(folder.c_str(), nullptr);
+        CreateDirectoryW(Utf8ToWide(folder).c_str(), nullptr);
         for (int s = 0; s < subfolders; ++s) {
             std::string sub = folder + "sub" + std::to_string(s) + "\\";
-            CreateDirectoryA(sub.c_str(), nullptr);
+            CreateDirectoryW(Utf8ToWide(sub).c_str(), nullptr);
             int leaf = f * subfolders + s;
             int count = files * (leaf + 1) / leaves - files * leaf / leaves;
             for (int i = 0; i < count; ++i, ++made) {
                 std::string path = sub + "file" + std::to_string(made) + (made % 7 ? ".mp4" : ".avi");
                 HANDLE file =
-                    CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+                    CreateFileW(Utf8ToWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
                 if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
             }
         }

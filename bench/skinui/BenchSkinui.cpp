@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "Utf8.h"
 #include "BenchMemory.h"
 #include "SkinScreens.h"
 
@@ -122,7 +123,7 @@ void Print(const char* figure, double value, double baseline, const char* unit) 
 
 // Microseconds for RemoveAll on a list of that many rows whose manager has a window.
 double ClearRows(int rows) {
-    HWND window = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
+    HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
     double spent = 0;
     {
         ListBench bench;

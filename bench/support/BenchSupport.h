@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "Utf8.h"
 #include "FileSystem.h"
 #include "UniqueHandle.h"
 
@@ -24,9 +25,9 @@ inline void PrintRatio(const char* figure, double value, double baseline, const 
 
 // The folder of the running benchmark, with its trailing backslash.
 inline std::string ExeFolder() {
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder = path;
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::string folder = WideToUtf8(path);
     return folder.substr(0, folder.find_last_of('\\') + 1);
 }
 
@@ -34,12 +35,12 @@ inline std::string ExeFolder() {
 class ScratchFolder {
 public:
     explicit ScratchFolder(const std::string& name) {
-        char base[MAX_PATH] = {};
-        GetTempPathA(MAX_PATH, base);
-        path_ = std::string(base) + "tarnwick-bench-" + std::to_string(GetCurrentProcessId()) + "-" + name + "\\";
+        wchar_t base[MAX_PATH + 1] = {};
+        GetTempPathW(MAX_PATH + 1, base);
+        path_ = WideToUtf8(base) + "tarnwick-bench-" + std::to_string(GetCurrentProcessId()) + "-" + name + "\\";
         // Process ids come round again: a killed run's folder of the same name starts empty.
         Remove(ExtendedLengthPath(path_));
-        CreateDirectoryA(path_.c_str(), nullptr);
+        CreateDirectoryW(Utf8ToWide(path_).c_str(), nullptr);
     }
     ~ScratchFolder() { Remove(ExtendedLengthPath(path_)); }
     ScratchFolder(const ScratchFolder&) = delete;

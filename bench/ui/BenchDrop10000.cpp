@@ -21,6 +21,7 @@
 #include <string>
 #include <thread>
 
+#include "Utf8.h"
 #include "AppConfig.h"
 #include "AppInfo.h"
 #include "BenchMemory.h"
@@ -46,7 +47,7 @@ using Clock = BenchClock;
 int MakeFiles(const std::string& folder, int files) {
     int made = 0;
     for (int i = 0; i < files; ++i) {
-        UniqueHandle file(CreateFileA((folder + "clip" + std::to_string(i) + ".mp4").c_str(), GENERIC_WRITE, 0, nullptr,
+        UniqueHandle file(CreateFileW(Utf8ToWide(folder + "clip" + std::to_string(i) + ".mp4").c_str(), GENERIC_WRITE, 0, nullptr,
                                       CREATE_ALWAYS, 0, nullptr));
         DWORD written = 0;
         if (file && WriteFile(file.Get(), "small", 5, &written, nullptr) && written == 5) ++made;
@@ -100,13 +101,13 @@ size_t ProbedItems() {
 int main(int argc, char** argv) {
     const int files = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
     CoInitialize(nullptr);
-    CPaintManagerUI::SetInstance(GetModuleHandleA(nullptr));
+    CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
     FillAppInfo(GetAppInfo(), "");
     SetUpdateCheckStarter([](bool) {});
     ScratchFolder media("media"), program("program");
     const int made = MakeFiles(media.Path(), files);
     if (made != files) std::printf("made %d of %d files\n", made, files);
-    if (!CopyFileA((ExeFolder() + "fakeffmpeg.exe").c_str(), (program.Path() + "ffmpeg.exe").c_str(), FALSE)) {
+    if (!CopyFileW(Utf8ToWide(ExeFolder() + "fakeffmpeg.exe").c_str(), Utf8ToWide(program.Path() + "ffmpeg.exe").c_str(), FALSE)) {
         std::printf("drop-%d: no fakeffmpeg.exe beside the benchmark; rows are not probed\n", files);
     }
     GetAppConfig()->programFolder = program.Path();

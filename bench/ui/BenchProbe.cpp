@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "Utf8.h"
 #include "AppConfig.h"
 #include "AppInfo.h"
 #include "BenchSupport.h"
@@ -57,7 +58,7 @@ std::vector<std::string> CopyClips(const std::string& clip, const std::string& f
     std::vector<std::string> files;
     for (int i = 0; i < count; ++i) {
         files.push_back(folder + "clip" + std::to_string(i) + ".mp4");
-        CopyFileA(clip.c_str(), files.back().c_str(), FALSE);
+        CopyFileW(Utf8ToWide(clip).c_str(), Utf8ToWide(files.back()).c_str(), FALSE);
     }
     return files;
 }
@@ -78,7 +79,7 @@ void RunParallel(size_t count, int threads, const std::function<void(size_t)>& w
 void ProbeDirectly(const std::vector<std::string>& files, int threads) {
     RunParallel(files.size(), threads, [&](size_t i) {
         ProbeMedia(files[i]);
-        DeleteFileA(GrabThumbnail(files[i]).c_str());
+        DeleteFileW(Utf8ToWide(GrabThumbnail(files[i])).c_str());
     });
 }
 
@@ -106,12 +107,12 @@ void PrintBest(const std::string& figure, const std::vector<double>& program, co
 }
 
 void EmptyFolder(const std::string& folder) {
-    WIN32_FIND_DATAA entry;
-    UniqueFindHandle search(FindFirstFileA((folder + "*").c_str(), &entry));
+    WIN32_FIND_DATAW entry;
+    UniqueFindHandle search(FindFirstFileW(Utf8ToWide(folder + "*").c_str(), &entry));
     if (!search) return;
     do {
-        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileA((folder + entry.cFileName).c_str());
-    } while (FindNextFileA(search.Get(), &entry));
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((Utf8ToWide(folder) + entry.cFileName).c_str());
+    } while (FindNextFileW(search.Get(), &entry));
 }
 
 class Bench {
@@ -175,14 +176,14 @@ int main() {
     ScratchFolder program("probe-program"), probeClips("probe-clips"), convertClips("convert-clips"),
         output("probe-output");
     const std::string tool = program.Path() + "ffmpeg.exe";
-    if (!CopyFileA((ExeFolder() + "ffmpeg.exe").c_str(), tool.c_str(), FALSE)) {
+    if (!CopyFileW(Utf8ToWide(ExeFolder() + "ffmpeg.exe").c_str(), Utf8ToWide(tool).c_str(), FALSE)) {
         std::printf("probe-%d: skipped (no ffmpeg.exe beside the benchmark)\n", kProbeFiles);
         return 0;
     }
-    CreateDirectoryA((program.Path() + "data").c_str(), nullptr);
+    CreateDirectoryW(Utf8ToWide(program.Path() + "data").c_str(), nullptr);
     const std::string script = program.Path() + "data\\param.lua";
     {
-        UniqueHandle file(CreateFileA(script.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        UniqueHandle file(CreateFileW(Utf8ToWide(script).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
         const char kScript[] = "function getparam(s, c, r) return '-c:v libx264 -preset ultrafast -c:a aac' end\n";
         DWORD written = 0;
         WriteFile(file.Get(), kScript, sizeof kScript - 1, &written, nullptr);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "Utf8.h"
 #include "AppInfo.h"
 #include "AppMainApp.h"
 #include "BenchSupport.h"
@@ -45,7 +46,7 @@ BOOL CALLBACK MatchMainWindow(HWND window, LPARAM data) {
 
 bool Answers(HWND window) {
     DWORD_PTR result = 0;
-    if (!SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result)) return false;
+    if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result)) return false;
     return !GetUpdateRect(window, nullptr, FALSE);
 }
 
@@ -53,15 +54,15 @@ bool Answers(HWND window) {
 // then closes it the way the system close command does and waits for its end.
 double StartToAnswering(const std::string& program) {
     const std::string folder = program.substr(0, program.find_last_of('\\') + 1);
-    UniqueHandle job(CreateJobObjectA(nullptr, nullptr));
+    UniqueHandle job(CreateJobObjectW(nullptr, nullptr));
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
     SetInformationJobObject(job.Get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
-    STARTUPINFOA startup = {sizeof startup};
+    STARTUPINFOW startup = {sizeof startup};
     PROCESS_INFORMATION process = {};
     std::string commandLine = "\"" + program + "\"";
     const auto start = BenchClock::now();
-    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
+    if (!CreateProcessW(nullptr, Utf8ToWide(commandLine).data(), nullptr, nullptr, FALSE, 0, nullptr, Utf8ToWide(folder).c_str(), &startup,
                         &process)) {
         return -1;
     }
@@ -78,7 +79,7 @@ double StartToAnswering(const std::string& program) {
         }
         Sleep(1);
     }
-    if (search.found) PostMessageA(search.found, WM_SYSCOMMAND, SC_CLOSE, 0);
+    if (search.found) PostMessageW(search.found, WM_SYSCOMMAND, SC_CLOSE, 0);
     if (WaitForSingleObject(processHandle.Get(), kExitLimitMs) != WAIT_OBJECT_0) {
         TerminateProcess(processHandle.Get(), 1);
         WaitForSingleObject(processHandle.Get(), kExitLimitMs);
@@ -91,7 +92,7 @@ double Median(std::vector<double> samples) {
     return samples.empty() ? 0 : samples[samples.size() / 2];
 }
 
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::string& path) { return GetFileAttributesW(Utf8ToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 }  // namespace
 

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "Utf8.h"
 #include "AppConfig.h"
 #include "AppInfo.h"
 #include "BenchSupport.h"
@@ -44,10 +45,10 @@ constexpr double kProbePhaseMs = 60000;
 using Clock = BenchClock;
 
 std::string TempFolderNamed(const char* name) {
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    const std::string folder = std::string(temp) + name + std::to_string(GetCurrentProcessId()) + "\\";
-    CreateDirectoryA(folder.c_str(), nullptr);
+    wchar_t temp[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, temp);
+    const std::string folder = WideToUtf8(temp) + name + std::to_string(GetCurrentProcessId()) + "\\";
+    CreateDirectoryW(Utf8ToWide(folder).c_str(), nullptr);
     return folder;
 }
 
@@ -57,10 +58,10 @@ std::string MakeFolder(const char* name, const std::string& clip = std::string()
     for (int i = 0; i < kFiles; ++i) {
         const std::string path = folder + "clip" + std::to_string(i) + ".mp4";
         if (!clip.empty()) {
-            CopyFileA(clip.c_str(), path.c_str(), FALSE);
+            CopyFileW(Utf8ToWide(clip).c_str(), Utf8ToWide(path).c_str(), FALSE);
             continue;
         }
-        UniqueHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        UniqueHandle file(CreateFileW(Utf8ToWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
         DWORD written = 0;
         if (file) WriteFile(file.Get(), "small", 5, &written, nullptr);
     }
@@ -73,10 +74,10 @@ bool RunAndWait(const std::string& commandLine) {
 }
 
 void RemoveFolder(const std::string& folder) {
-    DeleteFileA((folder + "ffmpeg.exe").c_str());
-    DeleteFileA((folder + "source.mp4").c_str());
-    for (int i = 0; i < kFiles; ++i) DeleteFileA((folder + "clip" + std::to_string(i) + ".mp4").c_str());
-    RemoveDirectoryA(folder.c_str());
+    DeleteFileW(Utf8ToWide(folder + "ffmpeg.exe").c_str());
+    DeleteFileW(Utf8ToWide(folder + "source.mp4").c_str());
+    for (int i = 0; i < kFiles; ++i) DeleteFileW(Utf8ToWide(folder + "clip" + std::to_string(i) + ".mp4").c_str());
+    RemoveDirectoryW(Utf8ToWide(folder).c_str());
 }
 
 struct RoundTripFigures {
@@ -146,8 +147,8 @@ bool AllProbed() {
 // Real probes: ffmpeg.exe beside the program and a folder of copies of one clip it made.
 void MeasureWithProbes(CMainWnd& window, const std::string& programFolder, const RoundTripFigures& idle) {
     const std::string tool = ExeFolder() + "ffmpeg.exe";
-    if (GetFileAttributesA(tool.c_str()) == INVALID_FILE_ATTRIBUTES ||
-        !CopyFileA(tool.c_str(), (programFolder + "ffmpeg.exe").c_str(), FALSE)) {
+    if (GetFileAttributesW(Utf8ToWide(tool).c_str()) == INVALID_FILE_ATTRIBUTES ||
+        !CopyFileW(Utf8ToWide(tool).c_str(), Utf8ToWide(programFolder + "ffmpeg.exe").c_str(), FALSE)) {
         std::printf("drop-2000-probe-roundtrip-max: skipped (no ffmpeg.exe beside the benchmark)\n");
         return;
     }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 
+#include "Utf8.h"
 #include "AppInfo.h"
 #include "BenchSupport.h"
 #include "UIlib.h"
@@ -21,7 +22,7 @@
 // program's facts, and no update check reaching out of the machine.
 inline void PrepareWindowBenchmark() {
     CoInitialize(nullptr);
-    CPaintManagerUI::SetInstance(GetModuleHandleA(nullptr));
+    CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
     FillAppInfo(GetAppInfo(), "");
     SetUpdateCheckStarter([](bool) {});
 }

@@ -6,11 +6,12 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "AnsiText.h"
 #include "AppInfo.h"
 #include "AppMainApp.h"
 #include "FolderExists.h"
 #include "ProgramFolder.h"
+#include "TextChars.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -20,10 +21,8 @@ constexpr DWORD kLegacyTextCapacity = 520;
 std::string NormaliseOutputFolder(std::string folder, const std::string& programFolder) {
     if (!FolderExists(folder)) folder = programFolder;
     if (folder.size() < 2) return folder;
-    // A byte-wise replacement is safe: '/' is never the trail byte of a double-byte character.
+    // A byte-wise replacement is safe: in UTF-8 no byte of a longer character is below 0x80.
     std::replace(folder.begin(), folder.end(), '/', '\\');
-    // The last character, not the last byte: a folder ending in a character such as 乗, whose
-    // trail byte is 0x5C, still needs its separator.
     if (!EndsWithChar(folder, '\\')) folder += '\\';
     return folder;
 }
@@ -59,14 +58,14 @@ APPCONFIG::APPCONFIG(const std::string& folder) {
     adFeedEnabled = 1;
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     SetDefaults();
-    if (GetFileAttributesA(legacyFilePath.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    if (GetFileAttributesW(Utf8ToWide(legacyFilePath).c_str()) != INVALID_FILE_ATTRIBUTES) {
         legacyMode = 1;
         Load();
         legacyMode = 0;
         Save();
         // Only a migration that reached the registry may remove the file; otherwise the next
         // start migrates it again.
-        if (SavedValuesReadBack()) DeleteFileA(legacyFilePath.c_str());
+        if (SavedValuesReadBack()) DeleteFileW(Utf8ToWide(legacyFilePath).c_str());
     }
 }
 
@@ -106,7 +105,8 @@ void APPCONFIG::SetDefaults() {
 
 int APPCONFIG::ReadInt(const char* section, const char* key, int fallback) const {
     if (legacyMode) {
-        return static_cast<int>(GetPrivateProfileIntA(section, key, fallback, legacyFilePath.c_str()));
+        return static_cast<int>(GetPrivateProfileIntW(Utf8ToWide(section).c_str(), Utf8ToWide(key).c_str(), fallback,
+                                                      Utf8ToWide(legacyFilePath).c_str()));
     }
     CAppMainApp* app = GetMainApp();
     return app ? app->GetProfileInt(section, key, fallback) : fallback;
@@ -114,9 +114,12 @@ int APPCONFIG::ReadInt(const char* section, const char* key, int fallback) const
 
 std::string APPCONFIG::ReadString(const char* section, const char* key, const std::string& fallback) const {
     if (legacyMode) {
-        char text[kLegacyTextCapacity] = {};
-        GetPrivateProfileStringA(section, key, fallback.c_str(), text, kLegacyTextCapacity, legacyFilePath.c_str());
-        return text;
+        // The old program wrote the file through the code-page profile calls; the wide calls
+        // read it back the same way (and a file with a byte-order mark as Unicode).
+        wchar_t text[kLegacyTextCapacity] = {};
+        GetPrivateProfileStringW(Utf8ToWide(section).c_str(), Utf8ToWide(key).c_str(), Utf8ToWide(fallback).c_str(),
+                                 text, kLegacyTextCapacity, Utf8ToWide(legacyFilePath).c_str());
+        return WideToUtf8(text);
     }
     CAppMainApp* app = GetMainApp();
     return app ? app->GetProfileString(section, key, fallback) : fallback;

@@ -11,6 +11,7 @@
 #include "Log.h"
 #include "ProgramFolder.h"
 #include "UniqueHandle.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ using SetInvalidParameterHandler = _invalid_parameter_handler(__cdecl*)(_invalid
 // function of the same name only stores it for the few routines it emulates. Install both.
 void InstallInvalidParameterHandler() {
     _set_invalid_parameter_handler(OnInvalidParameter);
-    HMODULE runtime = GetModuleHandleA("msvcrt.dll");
+    HMODULE runtime = GetModuleHandleW(L"msvcrt.dll");
     auto setHandler = runtime ? reinterpret_cast<SetInvalidParameterHandler>(
                                     reinterpret_cast<void*>(GetProcAddress(runtime, "_set_invalid_parameter_handler")))
                               : nullptr;
@@ -68,7 +69,7 @@ void InstallInvalidParameterHandler() {
 }
 
 void LoadDumpWriter() {
-    HMODULE dbghelp = LoadLibraryA("dbghelp.dll");
+    HMODULE dbghelp = LoadLibraryW(L"dbghelp.dll");
     if (!dbghelp) return;
     g_writeDump = reinterpret_cast<MiniDumpWriteDumpFunction>(
         reinterpret_cast<void*>(GetProcAddress(dbghelp, "MiniDumpWriteDump")));
@@ -77,7 +78,7 @@ void LoadDumpWriter() {
 int WriteDumpFile(EXCEPTION_POINTERS* pointers, DWORD failingThreadId) {
     if (!g_writeDump) return HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
     std::string path = (g_dumpFolder.empty() ? ProgramFolder() : g_dumpFolder) + FormatTimestamp() + ".dmp";
-    UniqueHandle file(CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+    UniqueHandle file(CreateFileW(Utf8ToWide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return HRESULT_FROM_WIN32(GetLastError());
 
@@ -95,8 +96,8 @@ int WriteDumpFile(EXCEPTION_POINTERS* pointers, DWORD failingThreadId) {
 class DumpWriterThread {
 public:
     bool Start() {
-        request_.Reset(CreateEventA(nullptr, FALSE, FALSE, nullptr));
-        done_.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+        request_.Reset(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+        done_.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
         if (!request_ || !done_) return false;
         thread_.Reset(CreateThread(nullptr, kDumpThreadStack, Run, this, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
         return thread_.Valid();

@@ -4,13 +4,12 @@
 
 #include <string>
 
-inline bool FolderExists(const std::string& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
+#include "Utf8.h"
 
 // The wide form takes extended-length paths ("\\?\C:\..."), which reach past MAX_PATH.
 inline bool FolderExists(const std::wstring& path) {
     const DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
+
+inline bool FolderExists(const std::string& path) { return FolderExists(Utf8ToWide(path)); }

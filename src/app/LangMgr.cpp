@@ -2,7 +2,7 @@
 
 #include <tinyxml.h>
 
-#include "TextCodec.h"
+#include "Utf8.h"
 #include "UniqueHandle.h"
 #include "XmlFile.h"
 
@@ -17,12 +17,12 @@ const TiXmlElement* BlockOf(const TiXmlDocument& document, const char* name) {
 
 std::string ChildText(const TiXmlElement& parent, const char* name) {
     const TiXmlElement* child = parent.FirstChildElement(name);
-    return child ? Utf8ToAnsi(child->GetText()) : std::string();
+    const char* text = child ? child->GetText() : nullptr;
+    return text ? std::string(text) : std::string();
 }
 
-// Backslash-n and backslash-t stand for a line feed and a tab. Done on the UTF-8 text, where
-// a backslash byte is always a backslash: in GBK it is also the second byte of characters
-// such as 乗, which a later "n" would otherwise turn into a broken character and a line feed.
+// Backslash-n and backslash-t stand for a line feed and a tab. In UTF-8 a backslash byte is
+// always a backslash, never the second byte of another character.
 std::string UnescapeValue(const char* utf8) {
     std::string out;
     for (const char* p = utf8; *p; ++p) {
@@ -37,8 +37,8 @@ std::string UnescapeValue(const char* utf8) {
 }
 
 bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-    std::wstring wideA = AnsiToWide(a);
-    std::wstring wideB = AnsiToWide(b);
+    std::wstring wideA = Utf8ToWide(a);
+    std::wstring wideB = Utf8ToWide(b);
     return CompareStringOrdinal(wideA.c_str(), static_cast<int>(wideA.size()), wideB.c_str(),
                                 static_cast<int>(wideB.size()), TRUE) == CSTR_EQUAL;
 }
@@ -50,12 +50,12 @@ bool LangMgr::LoadLanguageList(const std::string& folder) {
     if (folder.size() < 3) return false;
     std::string base = folder.back() == '\\' ? folder : folder + "\\";
 
-    WIN32_FIND_DATAA found;
-    UniqueFindHandle search(FindFirstFileA((base + "*.xml").c_str(), &found));
+    WIN32_FIND_DATAW found;
+    UniqueFindHandle search(FindFirstFileW(Utf8ToWide(base + "*.xml").c_str(), &found));
     if (!search) return false;
     do {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-        std::string path = base + found.cFileName;
+        std::string path = base + WideToUtf8(found.cFileName);
         TiXmlDocument document;
         if (!LoadXmlFile(document, path, TIXML_ENCODING_UTF8)) continue;
         const TiXmlElement* info = BlockOf(document, "langinfo");
@@ -67,7 +67,7 @@ bool LangMgr::LoadLanguageList(const std::string& folder) {
                           path,
                           ChildText(*info, "localid")};
         if (!language.name.empty()) languages_.push_back(std::move(language));
-    } while (FindNextFileA(search.Get(), &found));
+    } while (FindNextFileW(search.Get(), &found));
     return !languages_.empty();
 }
 
@@ -92,7 +92,7 @@ bool LangMgr::LoadLanguageFile(const std::string& path) {
     texts_.clear();
     for (const TiXmlElement* text = block->FirstChildElement(); text; text = text->NextSiblingElement()) {
         const char* value = text->GetText();
-        if (value) texts_[text->Value()] = Utf8ToAnsi(UnescapeValue(value));
+        if (value) texts_[text->Value()] = UnescapeValue(value);
     }
     return !texts_.empty();
 }

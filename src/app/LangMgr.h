@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-// One language file's self-description (its langinfo block, in the ANSI code page).
+// One language file's self-description (its langinfo block, as UTF-8).
 struct LangInfo {
     std::string name;
     std::string creator;

@@ -7,10 +7,10 @@
 #include <mutex>
 #include <string>
 
-#include "AnsiText.h"
 #include "AppInfo.h"
-#include "TextCodec.h"
+#include "TextChars.h"
 #include "UniqueHandle.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ bool WriteBytes(const void* data, size_t size) {
 
 // One WriteFile per line keeps lines of different writers apart even in the file.
 bool WriteLineLocked(const std::string& line) {
-    std::wstring wide = AnsiToWide(line);
+    std::wstring wide = Utf8ToWide(line);
     return WriteBytes(wide.data(), wide.size() * sizeof(wchar_t));
 }
 
@@ -50,7 +50,7 @@ bool WriteLineLocked(const std::string& line) {
 // written at offset 0, not appended: another copy of the program that found the file empty
 // at the same moment writes the same two bytes to the same place.
 bool PrepareLogFile(const std::string& path) {
-    UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    UniqueHandle file(CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
     LARGE_INTEGER size{};
@@ -72,8 +72,8 @@ bool PrepareLogFile(const std::string& path) {
 }  // namespace
 
 // One call is one line: a line break inside the text is written as the two characters \r or
-// \n (CR and LF are never the trail byte of a double-byte character), so that nobody can
-// forge a line of the log. Then the text is cut, on a character boundary, to the limit.
+// \n (in UTF-8 a CR or LF byte is always that character), so that nobody can forge a line of
+// the log. Then the text is cut, on a character boundary, to the limit.
 std::string OneLineText(const std::string& text) {
     std::string line;
     line.reserve(std::min(text.size(), kLogTextLimit) + sizeof(kCutMark));
@@ -108,7 +108,7 @@ bool OpenLog(const std::string& path) {
     // so lines of another copy of the program writing the same log are never written over.
     // Read access only so that the append lock can be taken; without write-data access every
     // write still goes to the end.
-    UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ | FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    UniqueHandle file(CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ | FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
     g_logFile = std::move(file);

@@ -12,6 +12,7 @@
 #include "MainWindowHost.h"
 #include "PictureFolder.h"
 #include "ProgramFolder.h"
+#include "Utf8.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     InstallCrashHandlers();
@@ -28,7 +29,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 
     CAppMainApp app(info.displayName);
     app.SetRegistryKey(kProfileRegistryKey);
-    app.InitApplication(instance, GetCommandLineA(), 0);
+    app.InitApplication(instance, WideToUtf8(GetCommandLineW()).c_str(), 0);
 
     APPCONFIG* config = GetAppConfig();
     config->Load();

@@ -12,10 +12,10 @@ HWND GetMainWindowHandle() { return g_mainWindow; }
 
 LRESULT SendToMainWindow(UINT message, WPARAM wParam, LPARAM lParam) {
     HWND window = g_mainWindow;
-    return window ? SendMessageA(window, message, wParam, lParam) : 0;
+    return window ? SendMessageW(window, message, wParam, lParam) : 0;
 }
 
 bool PostToMainWindow(UINT message, WPARAM wParam, LPARAM lParam) {
     HWND window = g_mainWindow;
-    return window && PostMessageA(window, message, wParam, lParam);
+    return window && PostMessageW(window, message, wParam, lParam);
 }

@@ -6,15 +6,32 @@
 
 #include <atomic>
 
+#include "UniqueHandle.h"
+#include "Utf8.h"
+
 namespace {
 
 int SystemShellOpen(const std::string& address, int showCommand) {
     return static_cast<int>(
-        reinterpret_cast<INT_PTR>(ShellExecuteA(nullptr, "open", address.c_str(), nullptr, nullptr, showCommand)));
+        reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", Utf8ToWide(address).c_str(), nullptr, nullptr,
+                                                showCommand)));
 }
 
+// WinExec's results without its code-page command line: 33 for a started program, else the
+// system's error code (11 for one that does not fit below 32).
 int SystemStartCommand(const std::string& commandLine, int showCommand) {
-    return static_cast<int>(WinExec(commandLine.c_str(), static_cast<UINT>(showCommand)));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = static_cast<WORD>(showCommand);
+    std::wstring command = Utf8ToWide(commandLine);
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        const DWORD error = GetLastError();
+        return error < 32 ? static_cast<int>(error) : 11;
+    }
+    UniqueHandle ownedProcess(process.hProcess), ownedThread(process.hThread);
+    return 33;
 }
 
 std::atomic<ShellOpenFunction> g_shellOpen{SystemShellOpen};
@@ -22,10 +39,10 @@ std::atomic<StartCommandFunction> g_startCommand{SystemStartCommand};
 
 // The default value of a key under HKEY_CLASSES_ROOT, at most 259 characters.
 bool ReadClassValue(const std::string& subKey, std::string& value) {
-    char buffer[260] = {};
+    wchar_t buffer[260] = {};
     LONG size = sizeof(buffer);
-    if (RegQueryValueA(HKEY_CLASSES_ROOT, subKey.c_str(), buffer, &size) != ERROR_SUCCESS) return false;
-    value = buffer;
+    if (RegQueryValueW(HKEY_CLASSES_ROOT, Utf8ToWide(subKey).c_str(), buffer, &size) != ERROR_SUCCESS) return false;
+    value = WideToUtf8(buffer);
     return true;
 }
 

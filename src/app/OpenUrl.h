@@ -11,7 +11,7 @@ int OpenUrl(const std::string& address, int showCommand);
 // shell\open\command), or empty when there is none.
 std::string RegisteredBrowserCommand();
 
-// Test seams: the shell's open (ShellExecute) and the start of a command line (WinExec).
+// Test seams: the shell's open (ShellExecute) and the start of a command line (as WinExec).
 // Null puts the system's call back.
 using ShellOpenFunction = int (*)(const std::string& address, int showCommand);
 using StartCommandFunction = int (*)(const std::string& commandLine, int showCommand);

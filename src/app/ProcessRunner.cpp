@@ -12,6 +12,7 @@
 #include "ChildStart.h"
 #include "ProcessStartTime.h"
 #include "UniqueHandle.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -23,12 +24,14 @@ constexpr DWORD kPipeBufferSize = 65536;
 // only inside this lock, for the one CreateProcess that needs it.
 std::mutex g_inheritLock;
 
-std::vector<char> WritableCopy(const std::string& text) {
-    return std::vector<char>(text.c_str(), text.c_str() + text.size() + 1);
+// The converter reads its command line as UTF-16, so that any file name reaches it whole.
+std::vector<wchar_t> WritableWideCopy(const std::string& text) {
+    const std::wstring wide = Utf8ToWide(text);
+    return std::vector<wchar_t>(wide.c_str(), wide.c_str() + wide.size() + 1);
 }
 
 UniqueHandle MakeKillOnCloseJob() {
-    UniqueHandle job(CreateJobObjectA(nullptr, nullptr));
+    UniqueHandle job(CreateJobObjectW(nullptr, nullptr));
     if (!job) return job;
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
@@ -44,7 +47,7 @@ void SetChildErrorMode() {
 }
 
 // Creates the suspended child, or says why not (the system's error code).
-DWORD CreateSuspendedChild(std::vector<char>& command, HANDLE outputHandle, STARTUPINFOA startup,
+DWORD CreateSuspendedChild(std::vector<wchar_t>& command, HANDLE outputHandle, STARTUPINFOW startup,
                            PROCESS_INFORMATION& process) {
     std::unique_lock<std::mutex> guard(g_inheritLock, std::defer_lock);
     UniqueHandle childOutput;
@@ -60,20 +63,20 @@ DWORD CreateSuspendedChild(std::vector<char>& command, HANDLE outputHandle, STAR
         startup.hStdError = childOutput.Get();
     }
     const BOOL inherit = outputHandle ? TRUE : FALSE;
-    return CreateProcessA(nullptr, command.data(), nullptr, nullptr, inherit, CREATE_SUSPENDED, nullptr, nullptr,
+    return CreateProcessW(nullptr, command.data(), nullptr, nullptr, inherit, CREATE_SUSPENDED, nullptr, nullptr,
                           &startup, &process)
                ? 0
                : GetLastError();
 }
 
-std::string ChildPipeName(unsigned serial) {
+std::wstring ChildPipeName(unsigned serial) {
     // Process ids come back as soon as a process has ended, and a pipe lives on while a child
     // (or a grandchild) of its ended process holds the other end: the process's creation time
     // tells this process from an earlier one with the same id.
     static const unsigned long long created = ProcessStartTime(GetCurrentProcess());
     char name[96];
     std::snprintf(name, sizeof(name), "\\\\.\\pipe\\tarnwick-%lu-%llx-%u", GetCurrentProcessId(), created, serial);
-    return name;
+    return Utf8ToWide(name);
 }
 
 }  // namespace
@@ -110,12 +113,12 @@ bool StartChild(const std::string& commandLine, HANDLE outputHandle, int showCom
     constexpr DWORD kRetryPausesMs[] = {100, 300, 1000};
     SetChildErrorMode();
     HANDLE job = ChildProcessJob();
-    STARTUPINFOA startup{};
-    if (outputHandle) GetStartupInfoA(&startup);
+    STARTUPINFOW startup{};
+    if (outputHandle) GetStartupInfoW(&startup);
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESHOWWINDOW | (outputHandle ? STARTF_USESTDHANDLES : 0);
     startup.wShowWindow = static_cast<WORD>(showCommand);
-    std::vector<char> command = WritableCopy(commandLine);
+    std::vector<wchar_t> command = WritableWideCopy(commandLine);
     PROCESS_INFORMATION process{};
     DWORD error = CreateSuspendedChild(command, outputHandle, startup, process);
     for (DWORD pause : kRetryPausesMs) {
@@ -137,23 +140,23 @@ bool StartChild(const std::string& commandLine, HANDLE outputHandle, int showCom
 
 bool CreateWatchablePipe(UniqueHandle& readEnd, UniqueHandle& writeEnd) {
     static std::atomic<unsigned> serial{0};
-    const std::string pipeName = ChildPipeName(++serial);
-    const char* name = pipeName.c_str();
-    readEnd.Reset(CreateNamedPipeA(name, PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+    const std::wstring pipeName = ChildPipeName(++serial);
+    const wchar_t* name = pipeName.c_str();
+    readEnd.Reset(CreateNamedPipeW(name, PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
                                    PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT, 1, kPipeBufferSize, kPipeBufferSize,
                                    0, nullptr));
     if (!readEnd) return false;
-    writeEnd.Reset(CreateFileA(name, GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+    writeEnd.Reset(CreateFileW(name, GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr));
     return writeEnd.Valid();
 }
 
 bool StartIndependentProcess(const std::string& commandLine) {
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
-    std::vector<char> command = WritableCopy(commandLine);
+    std::vector<wchar_t> command = WritableWideCopy(commandLine);
     PROCESS_INFORMATION process{};
-    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
         return false;
     }
     UniqueHandle ownedProcess(process.hProcess), ownedThread(process.hThread);

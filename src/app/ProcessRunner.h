@@ -1,6 +1,6 @@
 // The one place where child processes start: ffmpeg.exe for probes, pictures and
-// conversions, and batch files for scripts. Command lines are complete ANSI texts; they
-// are never quoted or split here. Every child is started in one job object of the program
+// conversions, and batch files for scripts. Command lines are complete UTF-8 texts that the
+// child receives as UTF-16; they are never quoted or split here. Every child is started in one job object of the program
 // that ends it when the program goes away, however it goes away, and with an error mode that
 // keeps a crashing child from waiting on the system's crash dialog.
 #pragma once

@@ -21,7 +21,7 @@ ULONGLONG Deadline(ULONGLONG from, DWORD limitMs) { return limitMs == INFINITE ?
 class WatchedRun {
 public:
     WatchedRun(const ChildWatch& watch, HANDLE readEnd, HANDLE process)
-        : watch_(watch), readEnd_(readEnd), process_(process), readDone_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
+        : watch_(watch), readEnd_(readEnd), process_(process), readDone_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
         overlapped_.hEvent = readDone_.Get();
         start_ = lastActivity_ = lastPoll_ = GetTickCount64();
     }

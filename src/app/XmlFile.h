@@ -9,3 +9,7 @@
 
 // True when the whole file was read and parsed without error.
 bool LoadXmlFile(TiXmlDocument& document, const std::string& path, TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING);
+// The same for a file whose bytes are in the encoding its declaration names (the catalogue's
+// GBK, for example): the document holds UTF-8 whatever the file's encoding. A file declaring
+// an encoding the program cannot read fails without a document.
+bool LoadXmlFileAsUtf8(TiXmlDocument& document, const std::string& path);

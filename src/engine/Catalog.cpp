@@ -36,7 +36,7 @@ std::string ChildText(const TiXmlElement* element, const char* name) {
 template <typename Read>
 void ForEachRecordElement(const std::string& path, const char* elementName, Read read) {
     TiXmlDocument document;
-    LoadXmlFile(document, path);
+    LoadXmlFileAsUtf8(document, path);
     const TiXmlElement* root = document.RootElement();
     if (!root) return;
     for (const TiXmlElement* element = root->FirstChildElement(elementName); element;

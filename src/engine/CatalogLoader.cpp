@@ -6,7 +6,7 @@
 #include "MainWindowLink.h"
 
 UINT TypeSelectMessage() {
-    static const UINT message = RegisterWindowMessageA("Tarnwick.typeselect");
+    static const UINT message = RegisterWindowMessageW(L"Tarnwick.typeselect");
     return message;
 }
 

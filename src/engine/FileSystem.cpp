@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "FolderExists.h"
-#include "TextCodec.h"
 #include "UniqueHandle.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ bool StartsWith(const std::wstring& text, const wchar_t* prefix) { return text.r
 }  // namespace
 
 std::wstring ExtendedLengthPath(const std::string& path) {
-    std::wstring wide = AnsiToWide(path);
+    std::wstring wide = Utf8ToWide(path);
     if (wide.empty()) return wide;
     for (wchar_t& c : wide) {
         if (c == L'/') c = L'\\';
@@ -90,8 +90,7 @@ bool CreateFolderPath(const std::string& folder, unsigned long& error) {
         return false;
     }
     if (FolderExists(wide)) return true;
-    // Each missing level in turn, from the top, working in UTF-16 so that no double-byte
-    // character is split.
+    // Each missing level in turn, from the top.
     for (size_t at = FirstFolderOffset(wide); at <= wide.size(); ++at) {
         if (at != wide.size() && wide[at] != L'\\') continue;
         const std::wstring level = wide.substr(0, at);

@@ -1,10 +1,10 @@
 // File system access for the engine through extended-length UTF-16 paths ("\\?\" form), so
-// that names with any ANSI characters and paths longer than MAX_PATH work the same.
+// that names with any character and paths longer than MAX_PATH work the same.
 #pragma once
 #include <cstdint>
 #include <string>
 
-// The "\\?\" (or "\\?\UNC\") form of an ANSI path, made absolute first.
+// The "\\?\" (or "\\?\UNC\") form of a UTF-8 path, made absolute first.
 std::wstring ExtendedLengthPath(const std::string& path);
 
 // INVALID_FILE_ATTRIBUTES when the path does not exist.

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <sstream>
 
+#include "FileSystem.h"
 #include "Guarded.h"
 #include "Log.h"
 #include "PathText.h"
 #include "ProcessRunner.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -50,9 +52,9 @@ bool HardwareEncoderRuntimePresent(const std::string& ffmpegPath, const std::str
     const char* library = RuntimeLibraryOf(encoder);
     const std::string besideTool =
         ffmpegPath.substr(0, ffmpegPath.size() - GetFileNamePart(ffmpegPath).size()) + library;
-    if (GetFileAttributesA(besideTool.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
-    char found[MAX_PATH];
-    return SearchPathA(nullptr, library, nullptr, MAX_PATH, found, nullptr) != 0;
+    if (GetPathAttributes(besideTool) != INVALID_FILE_ATTRIBUTES) return true;
+    wchar_t found[MAX_PATH];
+    return SearchPathW(nullptr, Utf8ToWide(library).c_str(), nullptr, MAX_PATH, found, nullptr) != 0;
 }
 
 bool TryHardwareEncoder(const std::string& ffmpegPath, const std::string& encoder, std::string& words) {

@@ -12,9 +12,10 @@
 #include "FileSystem.h"
 #include "FolderListing.h"
 #include "ItemList.h"
+#include "Log.h"
 #include "MainWindowLink.h"
 #include "PathText.h"
-#include "TextCodec.h"
+#include "Utf8.h"
 #include "WindowMessages.h"
 
 namespace {
@@ -83,26 +84,40 @@ private:
 // filed under, and how many files it added itself.
 struct OpenFolder {
     FolderListing listing;
-    std::string base;     // the ANSI path, with a trailing backslash
+    std::string base;     // the UTF-8 path, with a trailing backslash
     std::wstring opened;  // the extended-length path it was opened by, with a trailing backslash
     std::wstring key;     // ItemPathKey of base
     int found;
 };
 
-// The entry's name in the ANSI code page. Most names are plain ASCII, which is the same bytes
-// there, without asking the system.
-std::string AnsiName(const FolderEntry& entry) {
-    std::string name(entry.nameLength, '\0');
+// A path the import cannot use goes to the log with the reason, so that nothing that was
+// dropped disappears without a word.
+void LogSkipped(const std::string& path, const char* reason, DWORD error) {
+    WriteLog("import skips " + path + ": " + reason + (error ? " (error " + std::to_string(error) + ")" : ""));
+}
+
+// The entry's name as UTF-8, or false for a name that UTF-8 cannot carry (a lone surrogate,
+// which some file systems allow): its UTF-8 form would name another file. Most names are
+// plain ASCII, the same bytes in UTF-8, without asking the system.
+bool EntryName(const FolderEntry& entry, std::string& name) {
+    name.assign(entry.nameLength, '\0');
     for (size_t i = 0; i < entry.nameLength; ++i) {
-        if (entry.name[i] >= 0x80) return WideToAnsi(std::wstring(entry.name, entry.nameLength));
+        if (entry.name[i] >= 0x80) {
+            const std::wstring_view wide(entry.name, entry.nameLength);
+            name = WideToUtf8(wide);
+            return Utf8ToWide(name) == wide;
+        }
         name[i] = static_cast<char>(entry.name[i]);
     }
-    return name;
+    return true;
 }
 
 void OpenFolderOf(std::string base, std::wstring opened, std::vector<OpenFolder>& walk) {
     FolderListing listing(opened);
-    if (!listing.Valid()) return;
+    if (!listing.Valid()) {
+        LogSkipped(base, "the folder cannot be opened", GetLastError());
+        return;
+    }
     std::wstring key = ItemPathKey(base);
     walk.push_back(OpenFolder{std::move(listing), std::move(base), std::move(opened), std::move(key), 0});
 }
@@ -125,11 +140,17 @@ void ImportFolder(const std::string& folder, ItemBatch& batch) {
     while (!walk.empty()) {
         OpenFolder& top = walk.back();
         if (!top.listing.Next(entry)) {
+            const DWORD error = GetLastError();
+            if (error != ERROR_NO_MORE_FILES) LogSkipped(top.base, "the folder cannot be read to its end", error);
             walk.pop_back();
             continue;
         }
         if (entry.IsDotOrDotDot()) continue;
-        std::string name = AnsiName(entry);
+        std::string name;
+        if (!EntryName(entry, name)) {
+            LogSkipped(top.base + name, "the name has no Unicode form", 0);
+            continue;
+        }
         if (entry.attributes & FILE_ATTRIBUTE_DIRECTORY) {
             if (entry.attributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
             if (entry.fileId && !walked.insert(entry.fileId).second) continue;
@@ -165,7 +186,10 @@ void ImportPaths(std::vector<std::string> paths) {
         if (g_pathHook) g_pathHook(path);
         if (HasItemWithPath(path)) continue;
         DWORD attributes = GetPathAttributes(path);
-        if (attributes == INVALID_FILE_ATTRIBUTES) continue;
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
+            LogSkipped(path, "no such file or folder", GetLastError());
+            continue;
+        }
         if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
             ImportFolder(path, batch);
             continue;

@@ -10,7 +10,8 @@
 
 // Thread entry; owns the paths. Sends UM_IMPORT_BEGIN, then for each path in order: skips it
 // when an item has this path (compared as the file system compares names) or when it does
-// not exist, imports a folder, or adds one item (size read through the extended-length path);
+// not exist (a line in the log says so, as for any folder or name the walk cannot use),
+// imports a folder, or adds one item (size read through the extended-length path);
 // new items go to the window with kItemsAddedMessage in import order. UM_IMPORT_END follows
 // in every case, also when the import ends by an exception.
 void ImportPaths(std::vector<std::string> paths);

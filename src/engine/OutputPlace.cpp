@@ -9,8 +9,8 @@
 
 namespace {
 
-// The folder part of a path, with its trailing backslash ("/" read as a backslash; a "/" is
-// never the trail byte of a double-byte character, so a byte-wise replacement is safe).
+// The folder part of a path, with its trailing backslash ("/" read as a backslash; in UTF-8 a
+// "/" byte is always that character, so a byte-wise replacement is safe).
 std::string FolderOf(const std::string& path) {
     std::string folder = path.substr(0, path.size() - GetFileNamePart(path).size());
     std::replace(folder.begin(), folder.end(), '/', '\\');

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "FileSystem.h"
-#include "TextCodec.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -63,8 +63,37 @@ std::string UpperAscii(const std::string& text) {
     return upper;
 }
 
+namespace {
+
+std::wstring SystemLongPath(const std::wstring& path) {
+    DWORD needed = GetLongPathNameW(path.c_str(), nullptr, 0);
+    if (needed == 0) return path;
+    std::wstring longPath(needed, L'\0');
+    DWORD length = GetLongPathNameW(path.c_str(), longPath.data(), needed);
+    if (length == 0 || length >= needed) return path;
+    longPath.resize(length);
+    return longPath;
+}
+
+// The long form of an existing extended-length path, so that a short 8.3 alias
+// ("CLIPFO~1.MP4") keys as the name the folder walk finds; a path that does not exist (yet)
+// stays as it is. Wine passes "\\?\" paths through unchanged, so a drive path short enough
+// is asked about once more without its prefix.
+std::wstring LongForm(const std::wstring& path) {
+    std::wstring longPath = SystemLongPath(path);
+    const bool drivePath = path.size() > 6 && path.compare(0, 4, L"\\\\?\\") == 0 && path[5] == L':';
+    if (longPath != path || !drivePath || path.size() - 4 >= MAX_PATH) return longPath;
+    const std::wstring plain = path.substr(4);
+    longPath = SystemLongPath(plain);
+    return longPath == plain ? path : L"\\\\?\\" + longPath;
+}
+
+}  // namespace
+
 std::wstring ItemPathKey(const std::string& path) {
     std::wstring key = ExtendedLengthPath(path);
+    if (key.empty()) return key;
+    key = LongForm(key);
     UpperCaseInPlace(key);
     return key;
 }
@@ -72,8 +101,8 @@ std::wstring ItemPathKey(const std::string& path) {
 std::wstring ItemPathKey(const std::wstring& folderKey, const std::string& name) {
     const size_t keptBytes = name.find_last_not_of(". ");
     const size_t nameBytes = keptBytes == std::string::npos ? 0 : keptBytes + 1;
-    // Most names are plain ASCII: the same characters in every code page, and only a-z have
-    // another case. A folder walk makes one key per file, so these skip two system calls and
+    // Most names are plain ASCII: one byte per character in UTF-8, and only a-z have another
+    // case. A folder walk makes one key per file, so these skip two system calls and
     // two copies.
     if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
         std::wstring key;
@@ -85,7 +114,7 @@ std::wstring ItemPathKey(const std::wstring& folderKey, const std::string& name)
         }
         return key;
     }
-    std::wstring wideName = AnsiToWide(name);
+    std::wstring wideName = Utf8ToWide(name);
     const size_t kept = wideName.find_last_not_of(L". ");
     wideName.erase(kept == std::wstring::npos ? 0 : kept + 1);
     UpperCaseInPlace(wideName);

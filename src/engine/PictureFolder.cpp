@@ -11,6 +11,7 @@
 #include "FileSystem.h"
 #include "ProcessStartTime.h"
 #include "UniqueHandle.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -59,9 +60,9 @@ void RemoveTree(const std::wstring& folder) {
 }  // namespace
 
 std::string PicturesRoot() {
-    char temp[MAX_PATH + 1] = {};
-    GetTempPathA(MAX_PATH, temp);
-    return std::string(temp) + "Tarnwick\\";
+    wchar_t temp[MAX_PATH + 1] = {};
+    const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
+    return WideToUtf8(std::wstring_view(temp, length <= MAX_PATH ? length : 0)) + "Tarnwick\\";
 }
 
 std::string SessionPictureFolder() {
@@ -97,16 +98,16 @@ void RemoveSessionPictures() { RemoveTree(ExtendedLengthPath(SessionPictureFolde
 
 void RemoveLeftoverPictures() {
     const std::string root = PicturesRoot();
-    WIN32_FIND_DATAA found;
+    WIN32_FIND_DATAW found;
     std::vector<std::string> leftovers;
     {
-        UniqueFindHandle search(FindFirstFileA((root + "*").c_str(), &found));
+        UniqueFindHandle search(FindFirstFileW((ExtendedLengthPath(root) + L"*").c_str(), &found));
         if (!search) return;
         do {
-            const std::string name = found.cFileName;
+            const std::string name = WideToUtf8(found.cFileName);
             if (name == "." || name == ".." || !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
             if (!IsRunningCopy(name)) leftovers.push_back(name);
-        } while (FindNextFileA(search.Get(), &found));
+        } while (FindNextFileW(search.Get(), &found));
     }
     for (const std::string& name : leftovers) RemoveTree(ExtendedLengthPath(root + name + "\\"));
 }

@@ -27,7 +27,7 @@ std::mutex g_updateInfoLock;
 
 // Auto-reset and signalled at first: whoever takes it runs the one check.
 HANDLE CheckGate() {
-    static UniqueHandle gate(CreateEventA(nullptr, FALSE, TRUE, nullptr));
+    static UniqueHandle gate(CreateEventW(nullptr, FALSE, TRUE, nullptr));
     return gate.Get();
 }
 

@@ -6,5 +6,6 @@
 
 #include <string>
 
-// folder may be null. True when the batch process was started; its exit code is not read.
+// folder (the program's text) may be null; the batch text is written in the code page. True
+// when the batch process was started; its exit code is not read.
 bool RunBatchText(const char* folder, const std::string& batchText, DWORD timeoutMs);

@@ -7,33 +7,68 @@
 #include <urlmon.h>
 #include <windows.h>
 
+#include <cwctype>
+
+#include "FileBytes.h"
 #include "HttpClient.h"
 #include "HttpReading.h"
 #include "HttpRedirect.h"
 #include "Log.h"
-#include "TextCodec.h"
 #include "TextHelpers.h"
-#include "UniqueHandle.h"
+#include "Utf8.h"
 
 namespace {
 
+// The value of the Content-Type line of a block of reply headers ("Name: value\r\n" lines),
+// or an empty text.
+std::string ContentTypeOf(const std::wstring& headers) {
+    static const std::wstring kName = L"content-type:";
+    for (size_t start = 0; start < headers.size();) {
+        size_t end = headers.find(L'\n', start);
+        if (end == std::wstring::npos) end = headers.size();
+        std::wstring line = headers.substr(start, end - start);
+        start = end + 1;
+        if (line.size() < kName.size()) continue;
+        bool named = true;
+        for (size_t i = 0; i < kName.size() && named; ++i) named = std::towlower(line[i]) == kName[i];
+        if (named) return WideToUtf8(line.substr(kName.size()));
+    }
+    return std::string();
+}
+
 // Lives on the stack of the call it watches, which the service finishes before it returns, so
-// counting references has nothing to free.
-class DownloadWatch final : public IBindStatusCallback {
+// counting references has nothing to free. It also hears the reply's headers, for the charset.
+class DownloadWatch final : public IBindStatusCallback, public IHttpNegotiate {
 public:
     DownloadWatch(const std::string& url, size_t maxBytes) : chain_(url), maxBytes_(maxBytes) {}
     DownloadWatch(const DownloadWatch&) = delete;
     DownloadWatch& operator=(const DownloadWatch&) = delete;
 
     bool Refused() const { return refused_; }
+    const std::string& ContentType() const { return contentType_; }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
         if (id == IID_IUnknown || id == IID_IBindStatusCallback) {
             *object = static_cast<IBindStatusCallback*>(this);
             return S_OK;
         }
+        if (id == IID_IHttpNegotiate) {
+            *object = static_cast<IHttpNegotiate*>(this);
+            return S_OK;
+        }
         *object = nullptr;
         return E_NOINTERFACE;
+    }
+
+    HRESULT STDMETHODCALLTYPE BeginningTransaction(LPCWSTR, LPCWSTR, DWORD, LPWSTR* additionalHeaders) override {
+        if (additionalHeaders) *additionalHeaders = nullptr;
+        return S_OK;
+    }
+    // The last reply heard is the one whose body is downloaded.
+    HRESULT STDMETHODCALLTYPE OnResponse(DWORD, LPCWSTR headers, LPCWSTR, LPWSTR* additionalHeaders) override {
+        if (additionalHeaders) *additionalHeaders = nullptr;
+        contentType_ = headers ? ContentTypeOf(headers) : std::string();
+        return S_OK;
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
     ULONG STDMETHODCALLTYPE Release() override { return 1; }
@@ -59,7 +94,7 @@ public:
         if (refused_) return E_ABORT;
         if (statusCode == BINDSTATUS_REDIRECTING) {
             reportedRedirects_++;
-            refused_ = !chain_.Follow(statusText ? WideToAnsi(statusText) : "");
+            refused_ = !chain_.Follow(statusText ? WideToUtf8(statusText) : "");
         } else if (statusCode == BINDSTATUS_SENDINGREQUEST && ++requests_ > 1 + reportedRedirects_) {
             // The service followed a redirect without saying where to: it is not followed further.
             WriteLog(OneLineText("refused a redirect the download service did not name, from " + chain_.Current()));
@@ -81,37 +116,31 @@ private:
     int requests_ = 0;
     int reportedRedirects_ = 0;
     bool refused_ = false;
+    std::string contentType_;
 };
-
-// The cache file whole, or false when it cannot be read or holds more than maxBytes.
-bool ReadCacheFile(const char* path, size_t maxBytes, std::string& bytes) {
-    UniqueHandle file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return false;
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.Get(), &size) || static_cast<unsigned long long>(size.QuadPart) > maxBytes) return false;
-    char piece[65536];
-    DWORD got = 0;
-    while (bytes.size() <= maxBytes && ReadFile(file.Get(), piece, sizeof(piece), &got, nullptr) && got > 0) {
-        bytes.append(piece, got);
-    }
-    return bytes.size() <= maxBytes;
-}
 
 }  // namespace
 
-int DownloadToText(std::string& text, const std::string& url, size_t maxBytes) {
-    text.clear();
+int DownloadReply(ReplyBody& reply, const std::string& url, size_t maxBytes) {
+    reply = ReplyBody();
     std::string target;
     if (!ResolveRedirects(url, target)) return 0;
-    char cacheFile[MAX_PATH] = {};
+    wchar_t cacheFile[MAX_PATH] = {};
     DownloadWatch watch(target, maxBytes);
-    HRESULT result = URLDownloadToCacheFileA(nullptr, target.c_str(), cacheFile, MAX_PATH, 0, &watch);
+    HRESULT result = URLDownloadToCacheFileW(nullptr, Utf8ToWide(target).c_str(), cacheFile, MAX_PATH, 0, &watch);
     if (FAILED(result) || watch.Refused()) return 0;
     std::string bytes;
-    bool read = ReadCacheFile(cacheFile, maxBytes, bytes);
-    DeleteFileA(cacheFile);
+    bool read = ReadFileBytes(cacheFile, maxBytes, bytes);
+    DeleteFileW(cacheFile);
     if (!read) return 0;
-    text = CutAtZero(bytes);
+    reply.bytes = CutAtZero(bytes);
+    reply.saysUtf8 = SaysUtf8(watch.ContentType());
     return 1;
+}
+
+int DownloadToText(std::string& text, const std::string& url, size_t maxBytes) {
+    ReplyBody reply;
+    int ok = DownloadReply(reply, url, maxBytes);
+    text = ReplyText(reply);
+    return ok;
 }

@@ -6,8 +6,9 @@
 #include "AppInfo.h"
 #include "HttpReading.h"
 #include "HttpRedirect.h"
-#include "UniqueHandle.h"
 #include "TextHelpers.h"
+#include "UniqueHandle.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -27,17 +28,18 @@ struct ParsedUrl {
 // The system's parser in browser mode: the URL is canonicalised (unsafe characters escaped,
 // nothing after ? or # touched) and split. Schemes other than http, https and ftp fail.
 bool ParseUrl(const std::string& url, ParsedUrl& parsed) {
-    DWORD size = static_cast<DWORD>(url.size() * 3 + 64);
-    std::string canonical(size, '\0');
-    if (!InternetCanonicalizeUrlA(url.c_str(), canonical.data(), &size, ICU_BROWSER_MODE)) return false;
+    std::wstring wide = Utf8ToWide(url);
+    DWORD size = static_cast<DWORD>(wide.size() * 3 + 64);
+    std::wstring canonical(size, L'\0');
+    if (!InternetCanonicalizeUrlW(wide.c_str(), canonical.data(), &size, ICU_BROWSER_MODE)) return false;
     canonical.resize(size);
 
-    URL_COMPONENTSA parts{};
+    URL_COMPONENTSW parts{};
     parts.dwStructSize = sizeof(parts);
     parts.dwHostNameLength = 1;  // non-zero lengths with null pointers: point into the text
     parts.dwUrlPathLength = 1;
     parts.dwExtraInfoLength = 1;
-    if (!InternetCrackUrlA(canonical.c_str(), 0, 0, &parts)) return false;
+    if (!InternetCrackUrlW(canonical.c_str(), 0, 0, &parts)) return false;
     switch (parts.nScheme) {
         case INTERNET_SCHEME_HTTP:
         case INTERNET_SCHEME_HTTPS:
@@ -51,11 +53,13 @@ bool ParseUrl(const std::string& url, ParsedUrl& parsed) {
             return false;
     }
     if (parts.lpszHostName == nullptr || parts.dwHostNameLength == 0) return false;
-    parsed.server.assign(parts.lpszHostName, parts.dwHostNameLength);
+    parsed.server = WideToUtf8(std::wstring_view(parts.lpszHostName, parts.dwHostNameLength));
     parsed.port = parts.nPort;
     parsed.object.clear();
-    if (parts.lpszUrlPath) parsed.object.assign(parts.lpszUrlPath, parts.dwUrlPathLength);
-    if (parts.lpszExtraInfo) parsed.object.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+    if (parts.lpszUrlPath) parsed.object = WideToUtf8(std::wstring_view(parts.lpszUrlPath, parts.dwUrlPathLength));
+    if (parts.lpszExtraInfo) {
+        parsed.object += WideToUtf8(std::wstring_view(parts.lpszExtraInfo, parts.dwExtraInfoLength));
+    }
     if (parsed.object.empty()) parsed.object = "/";
     return true;
 }
@@ -67,23 +71,25 @@ struct RawExchange {
     int status = -1;
 };
 
-// verb null for GET.
-bool SendRawRequest(HINTERNET session, const ParsedUrl& parsed, const char* verb, const char* referer,
+// verb null for GET, referer null for none.
+bool SendRawRequest(HINTERNET session, const ParsedUrl& parsed, const wchar_t* verb, const char* referer,
                     RawExchange& exchange) {
     exchange.connection.Reset();
     exchange.request.Reset();
-    exchange.connection = UniqueInternetHandle(
-        InternetConnectA(session, parsed.server.c_str(), parsed.port, nullptr, nullptr, parsed.service, 0, 0));
+    exchange.connection = UniqueInternetHandle(InternetConnectW(session, Utf8ToWide(parsed.server).c_str(), parsed.port,
+                                                                nullptr, nullptr, parsed.service, 0, 0));
     if (!exchange.connection) return false;
     DWORD timeout = kTimeoutMs;
-    InternetSetOptionA(exchange.connection.Get(), INTERNET_OPTION_CONTROL_RECEIVE_TIMEOUT, &timeout, sizeof(timeout));
+    InternetSetOptionW(exchange.connection.Get(), INTERNET_OPTION_CONTROL_RECEIVE_TIMEOUT, &timeout, sizeof(timeout));
 
-    const char* acceptTypes[] = {"*/*", nullptr};
+    const wchar_t* acceptTypes[] = {L"*/*", nullptr};
     DWORD flags = kRawGetFlags | (parsed.secure ? INTERNET_FLAG_SECURE : 0);
-    exchange.request = UniqueInternetHandle(HttpOpenRequestA(exchange.connection.Get(), verb, parsed.object.c_str(), nullptr,
-                                                       referer, acceptTypes, flags, 0));
-    if (!exchange.request || !HttpSendRequestExA(exchange.request.Get(), nullptr, nullptr, 0, 0) ||
-        !HttpEndRequestA(exchange.request.Get(), nullptr, 0, 0)) {
+    std::wstring wideReferer = referer ? Utf8ToWide(referer) : std::wstring();
+    exchange.request =
+        UniqueInternetHandle(HttpOpenRequestW(exchange.connection.Get(), verb, Utf8ToWide(parsed.object).c_str(),
+                                              nullptr, referer ? wideReferer.c_str() : nullptr, acceptTypes, flags, 0));
+    if (!exchange.request || !HttpSendRequestExW(exchange.request.Get(), nullptr, nullptr, 0, 0) ||
+        !HttpEndRequestW(exchange.request.Get(), nullptr, 0, 0)) {
         return false;
     }
     exchange.status = QueryStatusCode(exchange.request.Get());
@@ -103,7 +109,9 @@ long RawGet(std::string& text, const std::string& url, const char* agent, const 
     }
     if (parsed.port == INTERNET_DEFAULT_HTTPS_PORT) return kHttpRefused;
 
-    UniqueInternetHandle session(InternetOpenA(agent, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+    std::wstring wideAgent = agent ? Utf8ToWide(agent) : std::wstring();
+    UniqueInternetHandle session(
+        InternetOpenW(agent ? wideAgent.c_str() : nullptr, INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     if (!session) return kHttpFailure;
     RawExchange exchange;
     for (RedirectChain chain(start);;) {
@@ -137,9 +145,9 @@ long RawGet(std::string& text, const std::string& url, const char* agent, const 
     return kHttpSuccess;
 }
 
-std::string ApplicationName() {
+std::wstring ApplicationName() {
     const std::string& name = GetAppInfo().displayName;
-    return name.empty() ? kBuiltInDisplayName : name;
+    return Utf8ToWide(name.empty() ? kBuiltInDisplayName : name);
 }
 
 }  // namespace
@@ -149,12 +157,13 @@ bool ResolveRedirects(const std::string& url, std::string& finalUrl) {
     ParsedUrl parsed;
     // What the parser or the library cannot reach, the download service reports failing itself.
     if (!ParseUrl(url, parsed) || parsed.service != INTERNET_SERVICE_HTTP) return true;
-    UniqueInternetHandle session(InternetOpenA(ApplicationName().c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+    UniqueInternetHandle session(
+        InternetOpenW(ApplicationName().c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     if (!session) return true;
     RawExchange exchange;
     for (RedirectChain chain(url);;) {
         finalUrl = chain.Current();
-        if (!SendRawRequest(session.Get(), parsed, "HEAD", nullptr, exchange)) return true;
+        if (!SendRawRequest(session.Get(), parsed, L"HEAD", nullptr, exchange)) return true;
         if (!IsRedirectStatus(exchange.status)) return true;
         std::string location;
         QueryHeader(exchange.request.Get(), HTTP_QUERY_LOCATION, location);
@@ -175,8 +184,8 @@ namespace {
 // Opens url through the session, following redirects by the program's own rule.
 UniqueInternetHandle OpenUrlFollowingRedirects(HINTERNET session, const std::string& url, int& status) {
     for (RedirectChain chain(url);;) {
-        UniqueInternetHandle file(InternetOpenUrlA(session, chain.Current().c_str(), nullptr, 0,
-                                             INTERNET_FLAG_TRANSFER_ASCII | INTERNET_FLAG_NO_AUTO_REDIRECT, 1));
+        UniqueInternetHandle file(InternetOpenUrlW(session, Utf8ToWide(chain.Current()).c_str(), nullptr, 0,
+                                                   INTERNET_FLAG_TRANSFER_ASCII | INTERNET_FLAG_NO_AUTO_REDIRECT, 1));
         if (!file) return file;
         status = QueryStatusCode(file.Get());
         if (!IsRedirectStatus(status)) return file;
@@ -188,13 +197,19 @@ UniqueInternetHandle OpenUrlFollowingRedirects(HINTERNET session, const std::str
 
 }  // namespace
 
-long HttpGetText(const std::string& url, std::string& text, size_t maxBytes) {
-    text.clear();
-    UniqueInternetHandle session(InternetOpenA(ApplicationName().c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+bool SaysUtf8(const std::string& contentType) { return contentType.find("utf-8") != std::string::npos; }
+
+std::string ReplyText(const ReplyBody& reply) { return reply.saysUtf8 ? reply.bytes : CodePageToUtf8(reply.bytes); }
+
+long HttpGetReply(const std::string& url, ReplyBody& reply, size_t maxBytes) {
+    reply = ReplyBody();
+    std::string& text = reply.bytes;
+    UniqueInternetHandle session(
+        InternetOpenW(ApplicationName().c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     if (!session) return kHttpFailure;
     DWORD timeout = kTimeoutMs;
-    InternetSetOptionA(session.Get(), INTERNET_OPTION_CONTROL_RECEIVE_TIMEOUT, &timeout, sizeof(timeout));
-    InternetSetOptionA(session.Get(), INTERNET_OPTION_DATA_RECEIVE_TIMEOUT, &timeout, sizeof(timeout));
+    InternetSetOptionW(session.Get(), INTERNET_OPTION_CONTROL_RECEIVE_TIMEOUT, &timeout, sizeof(timeout));
+    InternetSetOptionW(session.Get(), INTERNET_OPTION_DATA_RECEIVE_TIMEOUT, &timeout, sizeof(timeout));
 
     int status = -1;
     UniqueInternetHandle file = OpenUrlFollowingRedirects(session.Get(), url, status);
@@ -211,10 +226,16 @@ long HttpGetText(const std::string& url, std::string& text, size_t maxBytes) {
     if (body.tooLong) return kHttpFailure;
     text = CutAtZero(body.bytes);
     file.Reset();
-    // A failed read stops here with the bytes as they came.
-    if (body.failed) return kHttpFailure;
-    if (contentType.find("utf-8") != std::string::npos) text = Utf8ToAnsi(text);
-    return kHttpSuccess;
+    reply.saysUtf8 = SaysUtf8(contentType);
+    return body.failed ? kHttpFailure : kHttpSuccess;
+}
+
+long HttpGetText(const std::string& url, std::string& text, size_t maxBytes) {
+    ReplyBody reply;
+    long code = HttpGetReply(url, reply, maxBytes);
+    // A failed read keeps the bytes as they came.
+    text = code == kHttpSuccess ? ReplyText(reply) : reply.bytes;
+    return code;
 }
 
 std::string RandomAgentText() {

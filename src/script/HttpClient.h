@@ -18,20 +18,36 @@ constexpr long kHttpRefused = static_cast<long>(0x80070057UL);  // port 443: no 
 
 // Redirects are followed by the program's own rule (HttpRedirect.h), never by the library.
 
-// GET with no user agent; the body is read only when the reply has a Content-Length.
+// A reply's body as it came, and whether its Content-Type says "utf-8" (exactly so, in lower
+// case, as the servers the program talks to write it).
+struct ReplyBody {
+    std::string bytes;
+    bool saysUtf8 = false;
+};
+bool SaysUtf8(const std::string& contentType);
+// The body as the program's text: a reply that says utf-8 stays as it is; any other is taken
+// as the code page's text, as such replies always were.
+std::string ReplyText(const ReplyBody& reply);
+
+// GET with no user agent; the body is read only when the reply has a Content-Length. The
+// texts of these two GETs are the body's bytes as they came.
 long HttpGetRaw(std::string& text, const std::string& url, size_t maxBytes = kScriptReplyLimit);
 // GET with a random user agent and an optional referer (null for none); reads the whole body.
 long HttpGetRawEx(std::string& text, const std::string& url, const char* referer);
 // GET of the whole URL through the internet library (http and https); a 2xx status is
-// success, and a charset=utf-8 reply is converted to the ANSI code page.
+// success. HttpGetText gives the body as ReplyText does.
+long HttpGetReply(const std::string& url, ReplyBody& reply, size_t maxBytes = kScriptReplyLimit);
 long HttpGetText(const std::string& url, std::string& text, size_t maxBytes = kScriptReplyLimit);
 // Downloads into the internet cache and reads the cache file: 1 success, 0 failure.
+// DownloadToText gives the content as ReplyText does.
+int DownloadReply(ReplyBody& reply, const std::string& url, size_t maxBytes = kScriptReplyLimit);
 int DownloadToText(std::string& text, const std::string& url, size_t maxBytes = kScriptReplyLimit);
 
 // A request to server (a host name, port 80) with the method that verb selects (0 POST, 1 GET,
-// 2 HEAD, 3 PUT, 4 LINK, 5 DELETE, 6 UNLINK), header lines and a body. The body of a 200
-// reply, inflated when inflate is set, goes to replyText; secondText receives the first
-// Set-Cookie value, or the report of an error of the internet library.
+// 2 HEAD, 3 PUT, 4 LINK, 5 DELETE, 6 UNLINK), header lines and a body (bytes, sent as they
+// are). The body of a 200 reply, inflated when inflate is set, goes to replyText as the bytes
+// came; secondText receives the first Set-Cookie value, or the report of an error of the
+// internet library.
 void HttpSendData(const std::string& server, const std::string& object, const std::vector<std::string>& headerLines,
                   const std::string& body, int verb, bool inflate, std::string& replyText, std::string& secondText);
 

@@ -4,38 +4,41 @@
 #include <cstdlib>
 #include <vector>
 
+#include "Utf8.h"
+
 std::string CutAtZero(const std::string& bytes) { return std::string(bytes.c_str()); }
 
 bool QueryHeader(HINTERNET request, DWORD infoLevel, std::string& value) {
     value.clear();
-    std::vector<char> buffer(256);
+    std::vector<wchar_t> buffer(256);
     for (int attempt = 0; attempt < 2; ++attempt) {
-        DWORD size = static_cast<DWORD>(buffer.size());
+        // Sizes are in bytes, both ways.
+        DWORD size = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
         DWORD index = 0;
-        if (HttpQueryInfoA(request, infoLevel, buffer.data(), &size, &index)) {
-            value.assign(buffer.data(), std::min<size_t>(size, buffer.size()));
-            value = CutAtZero(value);
+        if (HttpQueryInfoW(request, infoLevel, buffer.data(), &size, &index)) {
+            value =
+                WideToUtf8(std::wstring_view(buffer.data(), std::min<size_t>(size / sizeof(wchar_t), buffer.size())));
             return true;
         }
         if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) return false;
-        buffer.resize(size + 1);
+        buffer.resize(size / sizeof(wchar_t) + 1);
     }
     return false;
 }
 
 int QueryStatusCode(HINTERNET request) {
     // A status line's code fits the program's historical 32-byte buffer.
-    char text[32] = {};
-    DWORD size = sizeof(text);
-    if (!HttpQueryInfoA(request, HTTP_QUERY_STATUS_CODE, text, &size, nullptr)) return -1;
-    return std::atoi(text);
+    wchar_t text[32] = {};
+    DWORD size = sizeof(text) - sizeof(wchar_t);
+    if (!HttpQueryInfoW(request, HTTP_QUERY_STATUS_CODE, text, &size, nullptr)) return -1;
+    return _wtoi(text);
 }
 
 bool QueryContentLength(HINTERNET request, long long& length) {
-    char text[32] = {};
-    DWORD size = sizeof(text);
-    if (!HttpQueryInfoA(request, HTTP_QUERY_CONTENT_LENGTH, text, &size, nullptr)) return false;
-    length = std::atoll(text);
+    wchar_t text[32] = {};
+    DWORD size = sizeof(text) - sizeof(wchar_t);
+    if (!HttpQueryInfoW(request, HTTP_QUERY_CONTENT_LENGTH, text, &size, nullptr)) return false;
+    length = _wtoi64(text);
     return true;
 }
 

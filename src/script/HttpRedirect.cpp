@@ -7,6 +7,7 @@
 
 #include "Log.h"
 #include "TextHelpers.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -38,19 +39,21 @@ std::string SchemeOf(const std::string& reference) {
 }
 
 bool Combine(const std::string& base, const std::string& relative, std::string& combined) {
-    DWORD size = static_cast<DWORD>(base.size() + relative.size() * 3 + 64);
-    std::string buffer(size, '\0');
-    if (!InternetCombineUrlA(base.c_str(), relative.c_str(), buffer.data(), &size, 0)) return false;
+    std::wstring wideBase = Utf8ToWide(base);
+    std::wstring wideRelative = Utf8ToWide(relative);
+    DWORD size = static_cast<DWORD>(wideBase.size() + wideRelative.size() * 3 + 64);
+    std::wstring buffer(size, L'\0');
+    if (!InternetCombineUrlW(wideBase.c_str(), wideRelative.c_str(), buffer.data(), &size, 0)) return false;
     buffer.resize(size);
-    combined = buffer;
+    combined = WideToUtf8(buffer);
     return true;
 }
 
 bool IsWebAddressWithHost(const std::string& address) {
-    URL_COMPONENTSA parts{};
+    URL_COMPONENTSW parts{};
     parts.dwStructSize = sizeof(parts);
     parts.dwHostNameLength = 1;
-    if (!InternetCrackUrlA(address.c_str(), 0, 0, &parts)) return false;
+    if (!InternetCrackUrlW(Utf8ToWide(address).c_str(), 0, 0, &parts)) return false;
     return (parts.nScheme == INTERNET_SCHEME_HTTP || parts.nScheme == INTERNET_SCHEME_HTTPS) &&
            parts.dwHostNameLength > 0;
 }

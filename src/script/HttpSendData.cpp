@@ -5,22 +5,23 @@
 #include "HttpClient.h"
 #include "HttpReading.h"
 #include "UniqueHandle.h"
+#include "Utf8.h"
 
 namespace {
 
 constexpr DWORD_PTR kContext = 1;
-const char* const kVerbs[] = {"POST", "GET", "HEAD", "PUT", "LINK", "DELETE", "UNLINK"};
+const wchar_t* const kVerbs[] = {L"POST", L"GET", L"HEAD", L"PUT", L"LINK", L"DELETE", L"UNLINK"};
 
 // What the internet library reports on failure: its message text for the error (up to 260
 // characters), the error number and the context.
 std::string InternetErrorReport(DWORD error) {
-    char message[261] = {};
-    FormatMessageA(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_IGNORE_INSERTS, GetModuleHandleA("wininet.dll"), error,
+    wchar_t message[261] = {};
+    FormatMessageW(FORMAT_MESSAGE_FROM_HMODULE | FORMAT_MESSAGE_IGNORE_INSERTS, GetModuleHandleW(L"wininet.dll"), error,
                    0, message, 260, nullptr);
-    char report[512];
-    std::snprintf(report, sizeof(report), "InternetException：\n%s\n m_dwError%u,m_dwContextError%u", message,
-                  static_cast<unsigned>(error), static_cast<unsigned>(kContext));
-    return report;
+    char numbers[64];
+    std::snprintf(numbers, sizeof(numbers), "\n m_dwError%u,m_dwContextError%u", static_cast<unsigned>(error),
+                  static_cast<unsigned>(kContext));
+    return "InternetException：\n" + WideToUtf8(message) + numbers;
 }
 
 struct SendResult {
@@ -48,24 +49,26 @@ SendResult TooLong() {
 
 SendResult Send(const std::string& server, const std::string& object, const std::vector<std::string>& headerLines,
                 const std::string& body, int verb) {
-    UniqueInternetHandle session(InternetOpenA("session", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+    UniqueInternetHandle session(InternetOpenW(L"session", INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
     if (!session) return Fail();
-    UniqueInternetHandle connection(InternetConnectA(session.Get(), server.c_str(), INTERNET_INVALID_PORT_NUMBER, nullptr,
-                                               nullptr, INTERNET_SERVICE_HTTP, 0, kContext));
+    UniqueInternetHandle connection(InternetConnectW(session.Get(), Utf8ToWide(server).c_str(),
+                                                     INTERNET_INVALID_PORT_NUMBER, nullptr, nullptr,
+                                                     INTERNET_SERVICE_HTTP, 0, kContext));
     if (!connection) return Fail();
     // A verb number outside the table gives no method text, which the library sends as GET.
-    const char* method = verb >= 0 && verb < 7 ? kVerbs[verb] : nullptr;
-    UniqueInternetHandle request(HttpOpenRequestA(connection.Get(), method, object.c_str(), nullptr, nullptr, nullptr,
-                                            INTERNET_FLAG_NO_COOKIES, kContext));
+    const wchar_t* method = verb >= 0 && verb < 7 ? kVerbs[verb] : nullptr;
+    UniqueInternetHandle request(HttpOpenRequestW(connection.Get(), method, Utf8ToWide(object).c_str(), nullptr,
+                                                  nullptr, nullptr, INTERNET_FLAG_NO_COOKIES, kContext));
     if (!request) return Fail();
     for (const std::string& line : headerLines) {
-        HttpAddRequestHeadersA(request.Get(), line.c_str(), static_cast<DWORD>(-1), HTTP_ADDREQ_FLAG_ADD_IF_NEW);
+        HttpAddRequestHeadersW(request.Get(), Utf8ToWide(line).c_str(), static_cast<DWORD>(-1),
+                               HTTP_ADDREQ_FLAG_ADD_IF_NEW);
     }
 
-    INTERNET_BUFFERSA buffers{};
+    INTERNET_BUFFERSW buffers{};
     buffers.dwStructSize = sizeof(buffers);
     buffers.dwBufferTotal = static_cast<DWORD>(body.size());
-    if (!HttpSendRequestExA(request.Get(), &buffers, nullptr, HSR_INITIATE, kContext)) return Fail();
+    if (!HttpSendRequestExW(request.Get(), &buffers, nullptr, HSR_INITIATE, kContext)) return Fail();
     for (size_t sent = 0; sent < body.size();) {
         DWORD written = 0;
         if (!InternetWriteFile(request.Get(), body.data() + sent, static_cast<DWORD>(body.size() - sent), &written) ||
@@ -74,7 +77,7 @@ SendResult Send(const std::string& server, const std::string& object, const std:
         }
         sent += written;
     }
-    if (!HttpEndRequestA(request.Get(), nullptr, 0, kContext)) return Fail();
+    if (!HttpEndRequestW(request.Get(), nullptr, 0, kContext)) return Fail();
 
     SendResult result;
     result.status = QueryStatusCode(request.Get());

@@ -1,14 +1,18 @@
 // The interpreter state, its host lock, the four globals the host installs and the reporting
-// of script errors to the log and the status line.
+// of script errors to the log and the status line. Everything that crosses between the
+// program and a script here crosses through ScriptText.h.
 #include "ScriptHost.h"
 
 #include <objbase.h>
 #include <windows.h>
 
 #include "AppInfo.h"
+#include "FileBytes.h"
 #include "Log.h"
 #include "LuaApi.h"
 #include "MainWindowLink.h"
+#include "ScriptSource.h"
+#include "ScriptText.h"
 #include "StarLibrary.h"
 #include "WindowMessages.h"
 
@@ -26,9 +30,30 @@ void ShowScriptMessage(const std::string& text) {
 // nor numbers give an empty text.
 std::string PopErrorText(lua_State* state) {
     const char* text = lua_tostring(state, -1);
-    std::string message = text ? text : "";
+    std::string message = text ? TextFromScript(text) : "";
     lua_pop(state, 1);
     return message;
+}
+
+// Far beyond any real script; a bigger file is refused rather than read into memory.
+constexpr size_t kMaxScriptBytes = 64u << 20;
+
+// The file is read here, through its UTF-16 path, rather than by the interpreter's loader,
+// which would open it through the code page. As that loader does, a first line starting with
+// "#" is skipped but still counted, so that line numbers in messages stay right.
+int LoadScriptChunk(lua_State* state, const std::string& path, std::string& error) {
+    std::string bytes;
+    if (!ReadFileBytes(Utf8ToWide(path), kMaxScriptBytes, bytes)) {
+        error = "cannot open " + path;
+        return LUA_ERRFILE;
+    }
+    if (!bytes.empty() && bytes[0] == '#') {
+        size_t end = bytes.find('\n');
+        bytes = "\n" + (end == std::string::npos ? std::string() : bytes.substr(end + 1));
+    }
+    int status = luaL_loadbuffer(state, bytes.data(), bytes.size(), ChunkNameForFile(state, path).c_str());
+    if (status != 0) error = PopErrorText(state);
+    return status;
 }
 
 // msgprint and print: every argument through the global tostring, joined with tabs. Any call
@@ -56,7 +81,7 @@ int MessagePrint(lua_State* state) {
         luaL_addvalue(&text);
     }
     luaL_pushresult(&text);
-    ShowScriptMessage(lua_tostring(state, -1));
+    ShowScriptMessage(TextFromScript(lua_tostring(state, -1)));
     return 0;
 }
 
@@ -113,11 +138,15 @@ bool LoadScriptFile(const char* path) {
     lua_register(state, "getlangid", GetLanguageId);
     if (path == nullptr) return true;
 
-    if (luaL_loadfile(state, path) == 0 && lua_pcall(state, 0, LUA_MULTRET, 0) == 0) {
-        lua_settop(state, 0);
-        return true;
+    std::string error;
+    if (LoadScriptChunk(state, path, error) == 0) {
+        if (lua_pcall(state, 0, LUA_MULTRET, 0) == 0) {
+            lua_settop(state, 0);
+            return true;
+        }
+        error = PopErrorText(state);
     }
-    ShowScriptMessage("脚本错误：" + PopErrorText(state));
+    ShowScriptMessage("脚本错误：" + error);
     return false;
 }
 
@@ -128,13 +157,13 @@ bool CallScriptFunction(const char* name, const std::vector<std::string>& argume
     if (state == nullptr || name == nullptr) return false;
 
     lua_getglobal(state, name);
-    for (const std::string& argument : arguments) lua_pushstring(state, argument.c_str());
+    for (const std::string& argument : arguments) lua_pushstring(state, TextForScript(argument).c_str());
     if (lua_pcall(state, static_cast<int>(arguments.size()), 1, 0) != 0) {
         ShowScriptMessage(PopErrorText(state));
         return false;
     }
     const char* text = lua_tostring(state, -1);
-    if (text) result = text;
+    if (text) result = TextFromScript(text);
     lua_pop(state, 1);
     return true;
 }

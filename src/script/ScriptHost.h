@@ -12,13 +12,15 @@
 std::mutex& ScriptHostLock();
 
 // Builds a fresh state (standard libraries, the star table, msgprint, print, getver,
-// getlangid) and runs the file in it. A null path stops after the set-up and succeeds.
+// getlangid) and runs the file at path (the program's text) in it. A null path stops after
+// the set-up and succeeds.
 // A load or run error is reported as "脚本错误：" plus the interpreter's message in the log and
 // the status line; the new state stays in place with whatever the file defined so far.
 bool LoadScriptFile(const char* path);
 
 // Calls the global `name` with the arguments as strings and returns its one result as text
-// (a number in Lua's format; nil, booleans and tables give an empty text). A script error is
+// (a number in Lua's format; nil, booleans and tables give an empty text). The script gets
+// the arguments in its code page and its result comes back as the program's text. A script error is
 // reported (its text alone) in the log and the status line and gives false. Without a state:
 // false and an empty result, nothing reported.
 bool CallScriptFunction(const char* name, const std::vector<std::string>& arguments, std::string& result);

@@ -1,10 +1,11 @@
 // Star entries over files: the script's own log file, file sizes and picture sizes.
 #include <windows.h>
 
-#include "AnsiText.h"
 #include "GdiplusSession.h"
+#include "ScriptSource.h"
 #include "StarArguments.h"
 #include "StarEntries.h"
+#include "TextChars.h"
 #include "TextHelpers.h"
 #include "UniqueHandle.h"
 
@@ -16,10 +17,8 @@ std::string CallingScriptFolder(lua_State* state) {
     lua_Debug outermost{};
     lua_Debug level{};
     for (int i = 0; lua_getstack(state, i, &level); ++i) outermost = level;
-    if (!lua_getinfo(state, "S", &outermost) || outermost.source == nullptr || outermost.source[0] == '\0') {
-        return std::string();
-    }
-    std::string path = outermost.source + 1;  // past the "@" (or "=") marker
+    if (!lua_getinfo(state, "S", &outermost)) return std::string();
+    std::string path = FileOfChunkSource(state, outermost.source);
     for (char& c : path) {
         if (c == '/') c = '\\';
     }
@@ -33,12 +32,13 @@ std::string CallingScriptFolder(lua_State* state) {
 
 }  // namespace
 
+// The text is the file's content: the script's bytes are written as they are.
 int StarLog(lua_State* state) {
     std::string text;
     if (lua_type(state, 1) == LUA_TNIL) {
         text = "nil";
     } else if (IsTextArgument(state, 1)) {
-        text = TextArgument(state, 1);
+        text = RawArgument(state, 1);
     }
     std::string name = IsTextArgument(state, 2) ? TrimText(TextArgument(state, 2)) : std::string();
     bool append = lua_toboolean(state, 3) != 0;
@@ -51,8 +51,9 @@ int StarLog(lua_State* state) {
     } else {
         path = CallingScriptFolder(state) + name;
     }
-    UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    UniqueHandle file(CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                  nullptr));
     if (!file) {
         lua_pushboolean(state, false);
         return 1;
@@ -74,8 +75,8 @@ int StarGetFileSize(lua_State* state) {
     LARGE_INTEGER size{};
     if (lua_gettop(state) > 0) {
         std::string path = TextArgument(state, 1);
-        UniqueHandle file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        UniqueHandle file(CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file || !GetFileSizeEx(file.Get(), &size)) size.QuadPart = 0;
     }
     lua_pushnumber(state, static_cast<lua_Number>(size.LowPart));
@@ -86,7 +87,7 @@ int StarGetFileSize(lua_State* state) {
 int StarGetImageSize(lua_State* state) {
     int width = -1, height = -1;
     if (lua_gettop(state) > 0) {
-        std::wstring path = AnsiToWide(TextArgument(state, 1));
+        std::wstring path = Utf8ToWide(TextArgument(state, 1));
         if (!path.empty() && EnsureGdiplus()) {
             Gdiplus::Bitmap bitmap(path.c_str());
             if (bitmap.GetLastStatus() == Gdiplus::Ok) {

@@ -1,5 +1,7 @@
 // Star entries over the network: the three fetches, opening an address and the general
-// request.
+// request. Addresses, headers and reports are texts; bodies, sent and received, are bytes, which
+// scripts get as they always did: a reply that says utf-8 in the script's code page (gethtml),
+// every other one as it came.
 #include <windows.h>
 
 #include <vector>
@@ -8,12 +10,13 @@
 #include "OpenUrl.h"
 #include "StarArguments.h"
 #include "StarEntries.h"
+#include "Utf8.h"
 
 namespace {
 
 // Fetches give "" on any failure and nil when the URL is absent.
-int PushFetched(lua_State* state, bool succeeded, const std::string& text) {
-    PushText(state, succeeded ? text : std::string());
+int PushFetched(lua_State* state, bool succeeded, const std::string& bytes) {
+    PushRaw(state, succeeded ? bytes : std::string());
     return 1;
 }
 
@@ -24,9 +27,9 @@ int StarGetHtml(lua_State* state) {
         lua_pushnil(state);
         return 1;
     }
-    std::string text;
-    long code = HttpGetText(TextArgument(state, 1), text);
-    return PushFetched(state, code >= 0, text);
+    ReplyBody reply;
+    long code = HttpGetReply(TextArgument(state, 1), reply);
+    return PushFetched(state, code >= 0, reply.saysUtf8 ? Utf8ToCodePage(reply.bytes) : reply.bytes);
 }
 
 int StarGetHtmlEx(lua_State* state) {
@@ -45,9 +48,9 @@ int StarUrlDownloadToString(lua_State* state) {
         lua_pushnil(state);
         return 1;
     }
-    std::string text;
-    int ok = DownloadToText(text, TextArgument(state, 1));
-    return PushFetched(state, ok == 1, text);
+    ReplyBody reply;
+    int ok = DownloadReply(reply, TextArgument(state, 1));
+    return PushFetched(state, ok == 1, reply.bytes);
 }
 
 int StarOpenUrl(lua_State* state) {
@@ -61,7 +64,7 @@ int StarSendHttpData(lua_State* state) {
     std::string server = TextArgument(state, 1);
     std::string object = TextArgument(state, 2);
     std::string headers = TextArgument(state, 3);
-    std::string body = TextArgument(state, 4);
+    std::string body = RawArgument(state, 4);
     int verb = static_cast<int>(NumberArgument(state, 5, 0));
     bool inflate = lua_type(state, 6) == LUA_TBOOLEAN ? lua_toboolean(state, 6) != 0 : true;
 
@@ -75,7 +78,7 @@ int StarSendHttpData(lua_State* state) {
     }
     std::string reply, second;
     HttpSendData(server, object, lines, body, verb, inflate, reply, second);
-    PushText(state, reply);
+    PushRaw(state, reply);
     PushText(state, second);
     return 2;
 }

@@ -14,11 +14,12 @@
 #include "StarEntries.h"
 #include "StarLibrary.h"
 #include "SystemErrorText.h"
+#include "Utf8.h"
 
 namespace {
 
 int SystemMessageBox(const std::string& text, const std::string& caption, unsigned type) {
-    return MessageBoxA(nullptr, text.c_str(), caption.c_str(), type);
+    return MessageBoxW(nullptr, Utf8ToWide(text).c_str(), Utf8ToWide(caption).c_str(), type);
 }
 
 std::atomic<MessageBoxFunction> g_messageBox{SystemMessageBox};

@@ -2,10 +2,12 @@
 
 #include <memory>
 
+#include "Utf8.h"
+
 namespace {
 
 struct LocalBufferFree {
-    void operator()(char* buffer) const { LocalFree(buffer); }
+    void operator()(wchar_t* buffer) const { LocalFree(buffer); }
 };
 struct LibraryFree {
     void operator()(HMODULE module) const { FreeLibrary(module); }
@@ -14,13 +16,13 @@ using LibraryHandle = std::unique_ptr<std::remove_pointer_t<HMODULE>, LibraryFre
 
 // FormatMessage with a buffer the system allocates; false when there is no text.
 bool FormatFrom(DWORD source, HMODULE module, DWORD error, std::string& text) {
-    char* raw = nullptr;
+    wchar_t* raw = nullptr;
     DWORD length =
-        FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS | source, module, error,
-                       MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<char*>(&raw), 0, nullptr);
-    std::unique_ptr<char, LocalBufferFree> buffer(raw);
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS | source, module, error,
+                       MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), reinterpret_cast<wchar_t*>(&raw), 0, nullptr);
+    std::unique_ptr<wchar_t, LocalBufferFree> buffer(raw);
     if (length == 0 || raw == nullptr) return false;
-    text.assign(raw, length);
+    text = WideToUtf8(std::wstring_view(raw, length));
     return true;
 }
 
@@ -29,7 +31,7 @@ bool FormatFrom(DWORD source, HMODULE module, DWORD error, std::string& text) {
 std::string SystemErrorText(DWORD error) {
     std::string text;
     if (FormatFrom(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, error, text)) return text;
-    LibraryHandle networkMessages(LoadLibraryExA("netmsg.dll", nullptr, DONT_RESOLVE_DLL_REFERENCES));
+    LibraryHandle networkMessages(LoadLibraryExW(L"netmsg.dll", nullptr, DONT_RESOLVE_DLL_REFERENCES));
     if (networkMessages && FormatFrom(FORMAT_MESSAGE_FROM_HMODULE, networkMessages.get(), error, text)) return text;
     return "No text found for this error number.";
 }

@@ -1,5 +1,6 @@
 // The system's message text for an error code, looked up in the system's message table and
-// then in the network message module; texts end in the system's line break.
+// then in the network message module, as the program's text; texts end in the system's line
+// break.
 #pragma once
 #include <windows.h>
 

@@ -36,14 +36,31 @@ int HexValue(char digit) {
     return -1;
 }
 
+// The UTF-16 unit of the four hex digits at digits, or -1 (the terminating zero is no digit,
+// so this never reads past the text).
+int HexUnit(const char* digits) {
+    int unit = 0;
+    for (int i = 0; i < 4; ++i) {
+        int digit = HexValue(digits[i]);
+        if (digit < 0) return -1;
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+
+bool IsHighSurrogate(int unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+bool IsLowSurrogate(int unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+constexpr char kReplacementCharacter[] = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+
 }  // namespace
 
-std::string EncodeUrlUtf8(const std::string& text) { return PercentEscapeHighBytes(AnsiToUtf8(text)); }
+std::string EncodeUrlUtf8(const std::string& text) { return PercentEscapeHighBytes(std::string(text.c_str())); }
 
-std::string EncodeUrlGbk(const std::string& text) { return PercentEscapeHighBytes(std::string(text.c_str())); }
+std::string EncodeUrlGbk(const std::string& text) { return PercentEscapeHighBytes(Utf8ToCodePage(text)); }
 
 std::string UnescapeXml(const std::string& text) {
-    // "&" cannot be the trail byte of a double-byte character, so a byte search is exact.
+    // The entities are ASCII, which never occurs inside a UTF-8 character, so a byte search is exact.
     static const char* const kPasses[][2] = {
         {"&amp;", "&"},  {"&lt;", "<"},   {"&gt;", ">"},   {"&quot;", "\""}, {"&apos;", "'"},
         {"&nbsp;", " "}, {"&copy;", " "}, {"&reg;", " "},  {"&#47;", "/"},   {"&#60;", "<"},
@@ -68,14 +85,19 @@ std::string UnescapeUnicode(const char* text) {
             output += next;
             at += 2;
         } else if (next == 'u') {
-            unsigned unit = 0;
-            for (int i = 2; i < 6; ++i) {
-                int digit = HexValue(at[i]);  // stops at the terminating zero, which is no digit
-                if (digit < 0) return output;
-                unit = unit * 16 + digit;
-            }
-            if (unit != 0) output += WideToAnsi(std::wstring(1, static_cast<wchar_t>(unit)));
+            int unit = HexUnit(at + 2);
+            if (unit < 0) return output;
             at += 6;
+            // A character beyond the first plane is written as its two halves, each escaped.
+            int low = IsHighSurrogate(unit) && at[0] == '\\' && at[1] == 'u' ? HexUnit(at + 2) : -1;
+            if (IsLowSurrogate(low)) {
+                output += WideToUtf8(std::wstring{static_cast<wchar_t>(unit), static_cast<wchar_t>(low)});
+                at += 6;
+            } else if (IsHighSurrogate(unit) || IsLowSurrogate(unit)) {
+                output += kReplacementCharacter;
+            } else if (unit != 0) {
+                output += WideToUtf8(std::wstring(1, static_cast<wchar_t>(unit)));
+            }
         } else {
             output += '\\';
             ++at;
@@ -88,14 +110,14 @@ std::string FilterInvalidFileName(const std::string& text) {
     if (text.empty()) return text;
     static const std::wstring kInvalid = L"\r\n\t\\/:*?\"<>|";
     std::wstring wide;
-    for (wchar_t unit : AnsiToWide(text)) {
+    for (wchar_t unit : Utf8ToWide(text)) {
         if (kInvalid.find(unit) == std::wstring::npos) wide += unit;
     }
     while (!wide.empty() && wide.back() == L'.') wide.pop_back();
     while (!wide.empty() && std::iswspace(wide.back())) wide.pop_back();
     size_t first = 0;
     while (first < wide.size() && std::iswspace(wide[first])) ++first;
-    return WideToAnsi(wide.substr(first));
+    return WideToUtf8(wide.substr(first));
 }
 
 std::string TrimText(const std::string& text) {

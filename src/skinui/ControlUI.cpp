@@ -65,7 +65,7 @@ void CControlUI::SetText(const std::string& text) {
 
 const std::wstring& CControlUI::WideText() const {
     if (!wideTextValid_) {
-        wideText_ = skinui::AnsiToWide(text_);
+        wideText_ = Utf8ToWide(text_);
         wideTextValid_ = true;
     }
     return wideText_;

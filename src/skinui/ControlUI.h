@@ -1,6 +1,6 @@
 // The base of every control: identity, position and size rules, appearance (colours,
 // background image, border, text), state (visible, enabled, mouse), events and painting.
-// Texts are the program's ANSI texts; colours are 0xAARRGGBB (a text colour's alpha is
+// Texts are UTF-8; colours are 0xAARRGGBB (a text colour's alpha is
 // ignored, a background with alpha 0 is not drawn).
 #pragma once
 #include <windows.h>

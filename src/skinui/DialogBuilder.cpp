@@ -44,13 +44,6 @@ public:
     DepthGuard& operator=(const DepthGuard&) = delete;
 };
 
-// Most attribute values are plain ASCII and need no conversion.
-std::string ToAnsi(const char* utf8) {
-    for (const char* p = utf8; *p; ++p) {
-        if (static_cast<unsigned char>(*p) >= 0x80) return skinui::Utf8ToAnsi(utf8);
-    }
-    return utf8;
-}
 
 bool IsTrue(const char* value) { return value && std::strcmp(value, "true") == 0; }
 
@@ -174,13 +167,13 @@ void CDialogBuilder::ApplyWindowSettings(const TiXmlElement* window, CPaintManag
             bool bold = IsTrue(item->Attribute("bold"));
             bool underline = IsTrue(item->Attribute("underline"));
             bool italic = IsTrue(item->Attribute("italic"));
-            std::string face = name ? ToAnsi(name) : std::string();
+            std::string face = name ? std::string(name) : std::string();
             manager->AddFont(face, size, bold, underline, italic);
             if (IsTrue(item->Attribute("default"))) manager->SetDefaultFont(face, size, bold, underline, italic);
         } else if (std::strcmp(item->Value(), "Default") == 0) {
             const char* name = item->Attribute("name");
             const char* value = item->Attribute("value");
-            if (name && value) manager->AddDefaultAttributeList(name, ToAnsi(value));
+            if (name && value) manager->AddDefaultAttributeList(name, value);
         }
     }
     for (const TiXmlAttribute* attribute = window->FirstAttribute(); attribute; attribute = attribute->Next()) {
@@ -212,7 +205,7 @@ CControlUI* CDialogBuilder::Parse(const TiXmlElement* element, IDialogBuilderCal
         if (const std::string* defaults = manager->GetDefaultAttributeList(tag)) control->ApplyAttributeList(*defaults);
     }
     for (const TiXmlAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next()) {
-        control->SetAttribute(attribute->Name(), ToAnsi(attribute->Value()).c_str());
+        control->SetAttribute(attribute->Name(), attribute->Value());
     }
     auto* container = static_cast<CContainerUI*>(control->GetInterface("Container"));
     for (const TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {

@@ -3,7 +3,7 @@
 // children. A layout whose root is <Window> may also set the window's size, caption,
 // corners, fonts and default styles: those apply only when it is the window's own layout
 // (built first, for a manager that has no tree yet), never for rows or nested pages.
-// Texts are converted to the ANSI code page as they are read.
+// Texts are kept as the file's UTF-8.
 #pragma once
 #include <string>
 

@@ -20,7 +20,7 @@ public:
         if (!Create(manager->GetPaintWindow(), nullptr, style, 0, rc)) return false;
         ::SendMessage(hWnd_, WM_SETFONT, reinterpret_cast<WPARAM>(manager->GetFont(owner_->GetFont())), TRUE);
         ::SendMessage(hWnd_, EM_LIMITTEXT, owner_->GetMaxChar(), 0);
-        SetWindowTextW(hWnd_, skinui::AnsiToWide(owner_->GetText()).c_str());
+        SetWindowTextW(hWnd_, Utf8ToWide(owner_->GetText()).c_str());
         ::SendMessage(hWnd_, EM_SETSEL, 0, -1);
         ::ShowWindow(hWnd_, SW_SHOWNOACTIVATE);
         ::SetFocus(hWnd_);
@@ -61,9 +61,9 @@ private:
             std::wstring text(static_cast<size_t>(length) + 1, L'\0');
             GetWindowTextW(hWnd_, text.data(), length + 1);
             text.resize(static_cast<size_t>(length));
-            std::string ansi = skinui::WideToAnsi(text);
-            if (ansi != owner->GetText()) {
-                owner->SetText(ansi);
+            std::string typed = WideToUtf8(text);
+            if (typed != owner->GetText()) {
+                owner->SetText(typed);
                 if (owner->GetManager()) owner->GetManager()->SendNotify(owner, "textchanged");
             }
         }

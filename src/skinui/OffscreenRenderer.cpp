@@ -33,7 +33,7 @@ bool SavePng(const uint32_t* pixels, int width, int height, const char* path, st
     if (!skinui::FindImageEncoder(L"image/png", png)) return Fail(error, "no PNG encoder");
     Gdiplus::Bitmap bitmap(width, height, width * 4, PixelFormat32bppARGB,
                            reinterpret_cast<BYTE*>(const_cast<uint32_t*>(pixels)));
-    if (bitmap.Save(skinui::AnsiToWide(path).c_str(), &png, nullptr) != Gdiplus::Ok) {
+    if (bitmap.Save(Utf8ToWide(path).c_str(), &png, nullptr) != Gdiplus::Ok) {
         return Fail(error, std::string("cannot write ") + path);
     }
     return true;

@@ -83,7 +83,7 @@ void CPaintManagerUI::ShowToolTip(CControlUI* control) {
         SendMessageW(tooltip_, TTM_SETMAXTIPWIDTH, 0, kToolTipWidth);
     }
     shownToolTip_ = control->GetToolTip();
-    shownToolTipWide_ = skinui::AnsiToWide(shownToolTip_);
+    shownToolTipWide_ = Utf8ToWide(shownToolTip_);
     toolInfo_.lpszText = shownToolTipWide_.data();
     SendMessageW(tooltip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&toolInfo_));
     POINT at;

@@ -26,6 +26,21 @@ std::string& LastResourceError() {
 
 }  // namespace skinui
 
+namespace {
+
+// The whole path, however long: the program may be installed in a deep folder.
+std::wstring ModuleFileName(HINSTANCE module) {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD length = GetModuleFileNameW(module, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return std::wstring();
+        if (length < path.size()) return path.substr(0, length);
+        path.resize(path.size() * 2);
+    }
+}
+
+}  // namespace
+
 using skinui::SkinResources;
 
 CPaintManagerUI::CPaintManagerUI() { skinui::AllManagers().push_back(this); }
@@ -45,9 +60,7 @@ void CPaintManagerUI::SetInstance(HINSTANCE instance) { SkinResources::SetInstan
 HINSTANCE CPaintManagerUI::GetInstance() { return SkinResources::GetInstance(); }
 
 std::string CPaintManagerUI::GetInstancePath() {
-    char path[MAX_PATH] = {};
-    DWORD length = GetModuleFileNameA(GetInstance(), path, MAX_PATH);
-    std::string folder(path, length);
+    std::string folder = WideToUtf8(ModuleFileName(GetInstance()));
     size_t slash = folder.find_last_of("\\/");
     return slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
 }
@@ -106,7 +119,7 @@ void CPaintManagerUI::SetMaxInfo(int cx, int cy) { maxInfo_ = SIZE{cx, cy}; }
 void CPaintManagerUI::EnsureFont(FontEntry& entry) {
     if (entry.font) return;
     LOGFONTW log = {};
-    std::wstring face = skinui::AnsiToWide(entry.info.sFontName);
+    std::wstring face = Utf8ToWide(entry.info.sFontName);
     face.resize(std::min<size_t>(face.size(), LF_FACESIZE - 1));
     std::copy(face.begin(), face.end(), log.lfFaceName);
     log.lfHeight = -entry.info.iSize;
@@ -154,7 +167,7 @@ CPaintManagerUI::FontEntry& CPaintManagerUI::FontEntryFor(int index) {
         NONCLIENTMETRICSW metrics = {};
         metrics.cbSize = sizeof(metrics);
         SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
-        defaultFont_.info.sFontName = skinui::WideToAnsi(metrics.lfMessageFont.lfFaceName);
+        defaultFont_.info.sFontName = WideToUtf8(metrics.lfMessageFont.lfFaceName);
         defaultFont_.info.iSize = 12;
     }
     EnsureFont(defaultFont_);

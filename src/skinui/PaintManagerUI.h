@@ -21,7 +21,7 @@
 class SkinImage;
 
 struct TFontInfo {
-    std::string sFontName;  // ANSI
+    std::string sFontName;  // UTF-8, e.g. "宋体"
     int iSize = 12;         // pixels
     bool bBold = false;
     bool bUnderline = false;

@@ -1,5 +1,5 @@
-// The rich-text parser works on UTF-16 text: GBK trail bytes can look like braces, so the
-// markup is only ever looked for after conversion.
+// The rich-text parser works on the UTF-16 text that is drawn, so that a run's offsets are
+// the drawing call's own and a character is never split between runs.
 #include "RichText.h"
 
 #include <cwctype>

@@ -27,7 +27,7 @@ SourceState& State() {
 
 void SkinResources::SetInstance(HINSTANCE instance) { State().instance = instance; }
 
-HINSTANCE SkinResources::GetInstance() { return State().instance ? State().instance : GetModuleHandleA(nullptr); }
+HINSTANCE SkinResources::GetInstance() { return State().instance ? State().instance : GetModuleHandleW(nullptr); }
 
 void SkinResources::SetResourcePath(std::string_view path) {
     std::string value(path);
@@ -47,8 +47,8 @@ bool SkinResources::SetZipFromMemory(const void* data, size_t size, std::string*
     return ok;
 }
 
-bool SkinResources::SetZipFromResource(HINSTANCE module, LPCSTR name, LPCSTR type, std::string* error) {
-    HRSRC found = FindResourceA(module, name, type);
+bool SkinResources::SetZipFromResource(HINSTANCE module, LPCWSTR name, LPCWSTR type, std::string* error) {
+    HRSRC found = FindResourceW(module, name, type);
     HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
     const void* data = loaded ? LockResource(loaded) : nullptr;
     if (!data) {
@@ -85,7 +85,7 @@ bool SkinResources::IsFullPath(std::string_view name) {
 
 bool SkinResources::ReadDiskFile(const std::string& path, std::string& bytes) {
     bytes.clear();
-    UniqueHandle file(CreateFileW(AnsiToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    UniqueHandle file(CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return false;
     LARGE_INTEGER size = {};

@@ -18,7 +18,7 @@ public:
     static const std::string& GetResourcePath();
 
     static bool SetZipFromMemory(const void* data, size_t size, std::string* error);
-    static bool SetZipFromResource(HINSTANCE module, LPCSTR name, LPCSTR type, std::string* error);
+    static bool SetZipFromResource(HINSTANCE module, LPCWSTR name, LPCWSTR type, std::string* error);
     static bool SetZipFromFile(const std::string& path, std::string* error);
     static void ClearZip();
     static bool HasZip();

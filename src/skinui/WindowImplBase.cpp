@@ -10,6 +10,7 @@
 #include "DialogBuilder.h"
 #include "SkinResources.h"
 #include "UniqueHandle.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -19,10 +20,10 @@ std::string& LoadedArchive() {
     return origin;
 }
 
-std::string ArchiveKey(HINSTANCE module, LPCSTR id) {
+std::string ArchiveKey(HINSTANCE module, LPCWSTR id) {
     std::string key = std::to_string(reinterpret_cast<UINT_PTR>(module)) + ":";
     if (IS_INTRESOURCE(id)) return key + "#" + std::to_string(reinterpret_cast<UINT_PTR>(id));
-    return key + (id ? id : "");
+    return key + (id ? WideToUtf8(id) : std::string());
 }
 
 }  // namespace
@@ -51,7 +52,7 @@ bool WindowImplBase::BuildSkin() {
             std::string key = ArchiveKey(module, GetResourceID());
             if (!CPaintManagerUI::IsCachedResourceZip() || LoadedArchive() != key) {
                 LoadedArchive().clear();
-                if (!skinui::SkinResources::SetZipFromResource(module, GetResourceID(), "ZIPRES", &error)) {
+                if (!skinui::SkinResources::SetZipFromResource(module, GetResourceID(), L"ZIPRES", &error)) {
                     skinError_ = error;
                     return false;
                 }
@@ -74,8 +75,8 @@ bool WindowImplBase::BuildSkin() {
 }
 
 LRESULT WindowImplBase::OnCreate(UINT, WPARAM, LPARAM, bool& bHandled) {
-    LONG_PTR style = GetWindowLongPtrA(hWnd_, GWL_STYLE);
-    SetWindowLongPtrA(hWnd_, GWL_STYLE, (style & ~WS_CAPTION) | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+    LONG_PTR style = GetWindowLongPtrW(hWnd_, GWL_STYLE);
+    SetWindowLongPtrW(hWnd_, GWL_STYLE, (style & ~WS_CAPTION) | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
     SetWindowPos(hWnd_, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
     paintManager_.Init(hWnd_);
     paintManager_.AddPreMessageFilter(this);

@@ -39,8 +39,8 @@ protected:
     virtual std::string GetSkinFolder() = 0;
     virtual std::string GetSkinFile() = 0;
     virtual UILIB_RESOURCETYPE GetResourceType() const { return UILIB_FILE; }
-    // The resource holding the skin archive (type "ZIPRES"), e.g. MAKEINTRESOURCEA(101).
-    virtual LPCSTR GetResourceID() const { return nullptr; }
+    // The resource holding the skin archive (type "ZIPRES"), e.g. MAKEINTRESOURCEW(101).
+    virtual LPCWSTR GetResourceID() const { return nullptr; }
     // The zip file for UILIB_ZIP.
     virtual std::string GetZIPFileName() const { return std::string(); }
     UINT GetClassStyle() const override { return CS_DBLCLKS; }

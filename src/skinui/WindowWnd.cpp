@@ -9,12 +9,17 @@
 #include <utility>
 
 #include "PaintManagerUI.h"
+#include "Utf8.h"
 
 namespace {
 
 // How deep ShowModal loops are nested: a quit message ends the innermost loop and is
 // passed on to the next one.
 int g_modalDepth = 0;
+
+// The property that binds a superclassed control's window to its object (its class's own
+// procedure may use the window's user data).
+const wchar_t kWindowProp[] = L"WndX";
 
 }  // namespace
 
@@ -31,7 +36,7 @@ HICON LoadIconResource(UINT resource, int metric, UINT flags) {
     if (resource == 0) return nullptr;
     const int size = GetSystemMetrics(metric);
     return static_cast<HICON>(
-        LoadImageA(CPaintManagerUI::GetInstance(), MAKEINTRESOURCEA(resource), IMAGE_ICON, size, size, flags));
+        LoadImageW(CPaintManagerUI::GetInstance(), MAKEINTRESOURCEW(resource), IMAGE_ICON, size, size, flags));
 }
 
 // The system keeps shared icons for the life of the module and hands out the same handle for
@@ -41,7 +46,8 @@ HICON LoadSharedIcon(UINT resource, int metric) { return LoadIconResource(resour
 }  // namespace
 
 bool CWindowWnd::RegisterWindowClass() {
-    WNDCLASSEXA wc = {};
+    const std::wstring className = Utf8ToWide(GetWindowClassName());
+    WNDCLASSEXW wc = {};
     wc.cbSize = sizeof(wc);
     wc.style = GetClassStyle();
     wc.lpfnWndProc = CWindowWnd::__WndProc;
@@ -49,23 +55,25 @@ bool CWindowWnd::RegisterWindowClass() {
     wc.hIcon = LoadSharedIcon(GetClassIcon(), SM_CXICON);
     wc.hIconSm = LoadSharedIcon(GetClassIcon(), SM_CXSMICON);
     wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.lpszClassName = GetWindowClassName();
-    ATOM atom = RegisterClassExA(&wc);
+    wc.lpszClassName = className.c_str();
+    ATOM atom = RegisterClassExW(&wc);
     return atom != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
 bool CWindowWnd::RegisterSuperclass() {
-    WNDCLASSEXA wc = {};
+    const std::wstring superName = Utf8ToWide(GetSuperClassName());
+    const std::wstring className = Utf8ToWide(GetWindowClassName());
+    WNDCLASSEXW wc = {};
     wc.cbSize = sizeof(wc);
-    if (!GetClassInfoExA(nullptr, GetSuperClassName(), &wc) &&
-        !GetClassInfoExA(CPaintManagerUI::GetInstance(), GetSuperClassName(), &wc)) {
+    if (!GetClassInfoExW(nullptr, superName.c_str(), &wc) &&
+        !GetClassInfoExW(CPaintManagerUI::GetInstance(), superName.c_str(), &wc)) {
         return false;
     }
     oldWndProc_ = wc.lpfnWndProc;
     wc.lpfnWndProc = CWindowWnd::__ControlProc;
     wc.hInstance = CPaintManagerUI::GetInstance();
-    wc.lpszClassName = GetWindowClassName();
-    ATOM atom = RegisterClassExA(&wc);
+    wc.lpszClassName = className.c_str();
+    ATOM atom = RegisterClassExW(&wc);
     return atom != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
@@ -79,8 +87,9 @@ HWND CWindowWnd::Create(HWND hwndParent, const char* pstrName, DWORD dwStyle, DW
                         int cy, HMENU hMenu) {
     if (GetSuperClassName() != nullptr && !RegisterSuperclass()) return nullptr;
     if (GetSuperClassName() == nullptr && !RegisterWindowClass()) return nullptr;
-    hWnd_ = CreateWindowExA(dwExStyle, GetWindowClassName(), pstrName ? pstrName : "", dwStyle, x, y, cx, cy,
-                            hwndParent, hMenu, CPaintManagerUI::GetInstance(), this);
+    hWnd_ = CreateWindowExW(dwExStyle, Utf8ToWide(GetWindowClassName()).c_str(),
+                            Utf8ToWide(pstrName ? pstrName : "").c_str(), dwStyle, x, y, cx, cy, hwndParent, hMenu,
+                            CPaintManagerUI::GetInstance(), this);
     return hWnd_;
 }
 
@@ -99,7 +108,7 @@ UINT CWindowWnd::ShowModal() {
     MSG msg = {};
     bool quit = false;
     while (IsWindow(hWnd_)) {
-        BOOL got = GetMessage(&msg, nullptr, 0, 0);
+        BOOL got = GetMessageW(&msg, nullptr, 0, 0);
         if (got <= 0) {
             quit = got == 0;
             break;
@@ -110,7 +119,7 @@ UINT CWindowWnd::ShowModal() {
         }
         if (!CPaintManagerUI::TranslateMessage(&msg)) {
             ::TranslateMessage(&msg);
-            DispatchMessage(&msg);
+            DispatchMessageW(&msg);
         }
     }
     --g_modalDepth;
@@ -126,7 +135,7 @@ UINT CWindowWnd::ShowModal() {
 }
 
 void CWindowWnd::Close(UINT nRet) {
-    if (IsWindow(hWnd_)) ::PostMessage(hWnd_, WM_CLOSE, static_cast<WPARAM>(nRet), 0);
+    if (IsWindow(hWnd_)) ::PostMessageW(hWnd_, WM_CLOSE, static_cast<WPARAM>(nRet), 0);
 }
 
 void CWindowWnd::CenterWindow() {
@@ -134,7 +143,7 @@ void CWindowWnd::CenterWindow() {
     RECT window;
     GetWindowRect(hWnd_, &window);
     HWND reference = GetWindow(hWnd_, GW_OWNER);
-    if (!reference || (GetWindowLongPtrA(hWnd_, GWL_STYLE) & WS_CHILD)) reference = GetParent(hWnd_);
+    if (!reference || (GetWindowLongPtrW(hWnd_, GWL_STYLE) & WS_CHILD)) reference = GetParent(hWnd_);
     MONITORINFO monitor = {sizeof(monitor)};
     GetMonitorInfo(MonitorFromWindow(reference ? reference : hWnd_, MONITOR_DEFAULTTONEAREST), &monitor);
     RECT area = monitor.rcWork;
@@ -151,29 +160,29 @@ void CWindowWnd::CenterWindow() {
 void CWindowWnd::SetIcon(UINT nRes) {
     // A window whose class carries these icons, and that was given no others, shows them.
     const bool classIcons =
-        reinterpret_cast<HICON>(GetClassLongPtrA(hWnd_, GCLP_HICON)) == LoadSharedIcon(nRes, SM_CXICON) &&
-        reinterpret_cast<HICON>(GetClassLongPtrA(hWnd_, GCLP_HICONSM)) == LoadSharedIcon(nRes, SM_CXSMICON);
+        reinterpret_cast<HICON>(GetClassLongPtrW(hWnd_, GCLP_HICON)) == LoadSharedIcon(nRes, SM_CXICON) &&
+        reinterpret_cast<HICON>(GetClassLongPtrW(hWnd_, GCLP_HICONSM)) == LoadSharedIcon(nRes, SM_CXSMICON);
     if (classIcons && !bigIcon_ && !smallIcon_) return;
     // Icons of the window's own, destroyed once it shows others.
     UniqueIcon bigIcon(LoadIconResource(nRes, SM_CXICON, LR_DEFAULTCOLOR));
     UniqueIcon smallIcon(LoadIconResource(nRes, SM_CXSMICON, LR_DEFAULTCOLOR));
-    if (bigIcon) ::SendMessage(hWnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon.Get()));
-    if (smallIcon) ::SendMessage(hWnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon.Get()));
+    if (bigIcon) ::SendMessageW(hWnd_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon.Get()));
+    if (smallIcon) ::SendMessageW(hWnd_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon.Get()));
     // The window now shows the new ones, so the ones it had may go.
     if (bigIcon) bigIcon_ = std::move(bigIcon);
     if (smallIcon) smallIcon_ = std::move(smallIcon);
 }
 
 LRESULT CWindowWnd::SendMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
-    return ::SendMessage(hWnd_, uMsg, wParam, lParam);
+    return ::SendMessageW(hWnd_, uMsg, wParam, lParam);
 }
 
 LRESULT CWindowWnd::PostMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
-    return ::PostMessage(hWnd_, uMsg, wParam, lParam);
+    return ::PostMessageW(hWnd_, uMsg, wParam, lParam);
 }
 
 LRESULT CWindowWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
-    return CallWindowProc(oldWndProc_, hWnd_, uMsg, wParam, lParam);
+    return CallWindowProcW(oldWndProc_, hWnd_, uMsg, wParam, lParam);
 }
 
 void CWindowWnd::OnFinalMessage(HWND) {}
@@ -181,14 +190,14 @@ void CWindowWnd::OnFinalMessage(HWND) {}
 LRESULT CWindowWnd::Dispatch(CWindowWnd* window, HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     try {
         if (uMsg == WM_NCDESTROY && window) {
-            LRESULT result = CallWindowProc(window->oldWndProc_, hWnd, uMsg, wParam, lParam);
-            SetWindowLongPtrA(hWnd, GWLP_USERDATA, 0);
+            LRESULT result = CallWindowProcW(window->oldWndProc_, hWnd, uMsg, wParam, lParam);
+            SetWindowLongPtrW(hWnd, GWLP_USERDATA, 0);
             window->hWnd_ = nullptr;
             window->OnFinalMessage(hWnd);
             return result;
         }
         if (window) return window->HandleMessage(uMsg, wParam, lParam);
-        return DefWindowProcA(hWnd, uMsg, wParam, lParam);
+        return DefWindowProcW(hWnd, uMsg, wParam, lParam);
     } catch (...) {
         std::terminate();
     }
@@ -197,12 +206,12 @@ LRESULT CWindowWnd::Dispatch(CWindowWnd* window, HWND hWnd, UINT uMsg, WPARAM wP
 LRESULT CALLBACK CWindowWnd::__WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     CWindowWnd* window = nullptr;
     if (uMsg == WM_NCCREATE) {
-        auto* create = reinterpret_cast<LPCREATESTRUCTA>(lParam);
+        auto* create = reinterpret_cast<LPCREATESTRUCTW>(lParam);
         window = static_cast<CWindowWnd*>(create->lpCreateParams);
         window->hWnd_ = hWnd;
-        SetWindowLongPtrA(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
+        SetWindowLongPtrW(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(window));
     } else {
-        window = reinterpret_cast<CWindowWnd*>(GetWindowLongPtrA(hWnd, GWLP_USERDATA));
+        window = reinterpret_cast<CWindowWnd*>(GetWindowLongPtrW(hWnd, GWLP_USERDATA));
     }
     return Dispatch(window, hWnd, uMsg, wParam, lParam);
 }
@@ -210,13 +219,13 @@ LRESULT CALLBACK CWindowWnd::__WndProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPAR
 LRESULT CALLBACK CWindowWnd::__ControlProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam) {
     CWindowWnd* window = nullptr;
     if (uMsg == WM_NCCREATE) {
-        auto* create = reinterpret_cast<LPCREATESTRUCTA>(lParam);
+        auto* create = reinterpret_cast<LPCREATESTRUCTW>(lParam);
         window = static_cast<CWindowWnd*>(create->lpCreateParams);
         window->hWnd_ = hWnd;
-        SetPropA(hWnd, "WndX", window);
+        SetPropW(hWnd, kWindowProp, window);
     } else {
-        window = static_cast<CWindowWnd*>(GetPropA(hWnd, "WndX"));
-        if (uMsg == WM_NCDESTROY) RemovePropA(hWnd, "WndX");
+        window = static_cast<CWindowWnd*>(GetPropW(hWnd, kWindowProp));
+        if (uMsg == WM_NCDESTROY) RemovePropW(hWnd, kWindowProp);
     }
     return Dispatch(window, hWnd, uMsg, wParam, lParam);
 }

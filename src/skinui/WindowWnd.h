@@ -21,6 +21,7 @@ public:
 
     // Returns the window, or null when the window could not be created (for a skinned
     // window: when its skin could not be built).
+    // Class names and window names are UTF-8.
     HWND Create(HWND hwndParent, const char* pstrName, DWORD dwStyle, DWORD dwExStyle, const RECT& rc,
                 HMENU hMenu = nullptr);
     HWND Create(HWND hwndParent, const char* pstrName, DWORD dwStyle, DWORD dwExStyle, int x = CW_USEDEFAULT,
@@ -55,7 +56,7 @@ protected:
     static LRESULT CALLBACK __ControlProc(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);
 
     HWND hWnd_ = nullptr;
-    WNDPROC oldWndProc_ = ::DefWindowProc;
+    WNDPROC oldWndProc_ = ::DefWindowProcW;
 
 private:
     static LRESULT Dispatch(CWindowWnd* window, HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam);

@@ -7,14 +7,15 @@
 #include <cstdio>
 
 #include "AdFeed.h"
-#include "AnsiText.h"
 #include "AddressCheck.h"
 #include "AppInfo.h"
 #include "DeleteCommand.h"
 #include "LangMgr.h"
 #include "Log.h"
 #include "MainWindowLink.h"
+#include "MessageBoxText.h"
 #include "OpenUrl.h"
+#include "TextChars.h"
 #include "UpdateCheck.h"
 #include "UpdateCheckLauncher.h"
 #include "WindowMessages.h"
@@ -203,13 +204,13 @@ int CAppBaseMainWnd::ShowMessage(const char* text, int kind) {
         case kMessageWarning:
             ::SendMessage(hWnd_, UM_SET_STATUS, 0, reinterpret_cast<LPARAM>(TextOrEmpty(text)));
             ShowTrayBalloon(TextOrEmpty(text));
-            return MessageBoxA(hWnd_, TextOrEmpty(text), caption, MB_OK | MB_ICONWARNING);
+            return MessageBoxText(hWnd_, TextOrEmpty(text), caption, MB_OK | MB_ICONWARNING);
         case kMessageQuestion:
-            return MessageBoxA(hWnd_, TextOrEmpty(text), caption, MB_YESNO | MB_ICONINFORMATION);
+            return MessageBoxText(hWnd_, TextOrEmpty(text), caption, MB_YESNO | MB_ICONINFORMATION);
         case kMessageUpToDate:
             ::SendMessage(hWnd_, UM_SET_STATUS, 0, reinterpret_cast<LPARAM>(kUpToDateText));
             ShowTrayBalloon(kUpToDateText);
-            return MessageBoxA(hWnd_, kUpToDateText, caption, MB_OK);
+            return MessageBoxText(hWnd_, kUpToDateText, caption, MB_OK);
         case kMessageServerUnreachable:
             ::SendMessage(hWnd_, UM_SET_STATUS, 0, reinterpret_cast<LPARAM>(kServerUnreachableText));
             ShowTrayBalloon(kServerUnreachableText);

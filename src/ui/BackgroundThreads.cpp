@@ -14,7 +14,7 @@ public:
     FinishedReport& operator=(const FinishedReport&) = delete;
     ~FinishedReport() {
         *finished_ = true;
-        if (window_ && message_) PostMessageA(window_, message_, 0, 0);
+        if (window_ && message_) PostMessageW(window_, message_, 0, 0);
     }
 
 private:

@@ -7,6 +7,7 @@
 
 #include "AppInfo.h"
 #include "MainWnd.h"
+#include "MessageBoxText.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ bool RunMainWindow(HINSTANCE) {
                         WS_EX_ACCEPTFILES, 0, 0, kCreateWidth, kCreateHeight)) {
         // Without its skin the program cannot show anything: say why and stop here.
         const std::string why = "The skin could not be loaded: " + window->GetSkinError();
-        MessageBoxA(nullptr, why.c_str(), GetAppInfo().displayName.c_str(), MB_OK | MB_ICONERROR);
+        MessageBoxText(nullptr, why, GetAppInfo().displayName, MB_OK | MB_ICONERROR);
         ExitProcess(1);
     }
     window->CenterWindow();

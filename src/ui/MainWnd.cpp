@@ -46,7 +46,7 @@ CMainWnd::~CMainWnd() {
 LRESULT CMainWnd::OnCreate(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {
     const LRESULT created = CAppBaseMainWnd::OnCreate(uMsg, wParam, lParam, bHandled);
     if (created != 0) return created;
-    trayIcon_ = LoadIconA(CPaintManagerUI::GetInstance(), MAKEINTRESOURCEA(IDI_TARNWICK));
+    trayIcon_ = LoadIconW(CPaintManagerUI::GetInstance(), MAKEINTRESOURCEW(IDI_TARNWICK));
     SetIcon(IDI_TARNWICK);
     if (btnSelSavePath_) btnSelSavePath_->OnSize += MakeDelegate(this, &CMainWnd::OnSelSavePathSize);
     SetTitleText(GetAppInfo().displayName.c_str());

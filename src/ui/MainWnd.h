@@ -66,7 +66,7 @@ public:
     FileRows* FileRowSource() const { return fileRows_.get(); }
 
 protected:
-    LPCSTR GetResourceID() const override { return MAKEINTRESOURCEA(IDR_SKIN_ZIP); }
+    LPCWSTR GetResourceID() const override { return MAKEINTRESOURCEW(IDR_SKIN_ZIP); }
     UINT GetClassIcon() const override { return IDI_TARNWICK; }
     LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
     LRESULT OnCreate(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) override;

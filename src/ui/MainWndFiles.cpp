@@ -9,6 +9,7 @@
 #include <chrono>
 #include <mutex>
 
+#include "AppInfo.h"
 #include "Catalog.h"
 #include "DropFiles.h"
 #include "FileRows.h"
@@ -17,6 +18,7 @@
 #include "ItemRow.h"
 #include "MainWnd.h"
 #include "MediaProbe.h"
+#include "MessageBoxText.h"
 #include "PreviewPicture.h"
 #include "ProbePool.h"
 #include "ShellDialogs.h"
@@ -40,7 +42,11 @@ void CMainWnd::OnDropFiles(HDROP drop) {
 
 void CMainWnd::AddFiles() {
     std::vector<std::string> paths;
-    ChooseFiles(paths);
+    bool tooMany = false;
+    ChooseFiles(paths, &tooMany);
+    if (tooMany) {
+        MessageBoxText(hWnd_, "选择的文件太多，请分几次添加。", GetAppInfo().displayName, MB_OK | MB_ICONWARNING);
+    }
     // Also with nothing chosen: the import then says that nothing was added.
     StartImport(std::move(paths));
 }

@@ -12,6 +12,7 @@
 #include "ItemList.h"
 #include "ItemRow.h"
 #include "MainWnd.h"
+#include "MessageBoxText.h"
 #include "OutputPlace.h"
 #include "PathText.h"
 #include "ReportMessage.h"
@@ -42,21 +43,21 @@ void CMainWnd::StartConversion() {
         return;
     }
     const char* caption = GetAppInfo().displayName.c_str();
-    if (NewVersionAnnounced()) MessageBoxA(hWnd_, "当前版本不是最新版，需要升级，否则功能可能已失效!", caption, MB_OK);
+    if (NewVersionAnnounced()) MessageBoxText(hWnd_, "当前版本不是最新版，需要升级，否则功能可能已失效!", caption, MB_OK);
     if (!lstFile_ || lstFile_->GetCount() == 0) {
-        MessageBoxA(hWnd_, "请先添加需要转换的文件!", caption, MB_OK);
+        MessageBoxText(hWnd_, "请先添加需要转换的文件!", caption, MB_OK);
         return;
     }
     // Without a preset every output would be named "title." and every conversion fail.
     if (currentPreset.categoryTitle.empty()) {
-        MessageBoxA(hWnd_, "请先选择输出格式!", caption, MB_OK);
+        MessageBoxText(hWnd_, "请先选择输出格式!", caption, MB_OK);
         return;
     }
     // No second run may start before this one's begin message locks the controls.
     runActive_ = true;
     stopRequested_ = false;
     if (btnStart_) btnStart_->SetEnabled(false);
-    if (!runStop_) runStop_.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    if (!runStop_) runStop_.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     ResetEvent(runStop_.Get());
     HWND window = hWnd_;
     // What the run needs from the settings is copied here, on the window thread, once.
@@ -231,7 +232,7 @@ void CMainWnd::OnProgressClicked(CControlUI* button) {
 
 void CMainWnd::ChooseOutputFolder() {
     std::string path = BrowseForFolder(hWnd_);
-    if (path.empty() || GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+    if (path.empty() || GetFileAttributesW(Utf8ToWide(path).c_str()) == INVALID_FILE_ATTRIBUTES) return;
     path = AddTrailingBackslash(path);
     if (edtImageSavePath_) edtImageSavePath_->SetText(path);
     APPCONFIG* config = GetAppConfig();

@@ -12,7 +12,7 @@
 #include "MediaProbe.h"
 #include "RenderEngine.h"
 #include "SkinImage.h"
-#include "TextCodec.h"
+#include "Utf8.h"
 #include "ThumbnailFit.h"
 
 namespace {
@@ -46,7 +46,7 @@ std::shared_ptr<SkinImage> ReadPreviewSource(const std::string& thumbPath, std::
 
 bool IsNonEmptyFile(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW(AnsiToWide(path).c_str(), GetFileExInfoStandard, &data)) return false;
+    if (!GetFileAttributesExW(Utf8ToWide(path).c_str(), GetFileExInfoStandard, &data)) return false;
     return (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
            (data.nFileSizeLow != 0 || data.nFileSizeHigh != 0);
 }
@@ -104,9 +104,9 @@ std::string BitmapCopyPath(const std::string& thumbPath) {
 
 BitmapCopy SaveBitmapCopy(const std::string& source, const std::string& bitmapPath) {
     if (!skinui::EnsureGdiplus()) return BitmapCopy::kUnreadable;
-    const std::wstring bitmapWide = AnsiToWide(bitmapPath);
+    const std::wstring bitmapWide = Utf8ToWide(bitmapPath);
     // The picture is released before the copy is read back: GDI+ keeps its file open.
-    Gdiplus::Bitmap picture(AnsiToWide(source).c_str());
+    Gdiplus::Bitmap picture(Utf8ToWide(source).c_str());
     if (picture.GetLastStatus() != Gdiplus::Ok) return BitmapCopy::kUnreadable;
     CLSID encoder;
     if (!FindEncoderFor(bitmapWide, &encoder)) return BitmapCopy::kNotWritten;

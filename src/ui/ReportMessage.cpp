@@ -6,13 +6,14 @@
 
 #include "Log.h"
 #include "MainWindowLink.h"
+#include "MessageBoxText.h"
 #include "WindowMessages.h"
 
 void ReportMessage(const std::string& text, unsigned flags) {
     WriteLog(text);
     const LPARAM textParam = reinterpret_cast<LPARAM>(text.c_str());
     if (!GetMainWindowHandle()) {
-        if (flags & kReportBox) MessageBoxA(nullptr, text.c_str(), "", MB_OK);
+        if (flags & kReportBox) MessageBoxText(nullptr, text, "", MB_OK);
         return;
     }
     if (flags & kReportStatus) SendToMainWindow(UM_SET_STATUS, 0, textParam);

@@ -7,7 +7,7 @@
 #include "GdiObjects.h"
 
 void DestroyWithoutHiding(HWND window) {
-    static const bool wine = GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+    static const bool wine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
     if (wine && IsWindow(window)) {
         SetWindowLongPtr(window, GWL_STYLE, GetWindowLongPtr(window, GWL_STYLE) & ~WS_VISIBLE);
     }

@@ -11,10 +11,13 @@
 std::string BrowseForFolder(HWND owner);
 
 // The open-file dialog (multiple selection, no read-only box, filter "All Files(*.*)"),
-// without owner. Empties paths, then appends every selected file's full path in the
-// dialog's order; returns how many there are (0 when cancelled).
-int ChooseFiles(std::vector<std::string>& paths);
+// without owner, with room for `room` UTF-16 units of selected names. Empties paths, then
+// appends every selected file's full path in the dialog's order; returns how many there are
+// (0 when cancelled). When the selection does not fit the room nothing is taken and *tooMany
+// says so, for the caller to tell the person.
+constexpr size_t kChooseFilesRoom = 260000;
+int ChooseFiles(std::vector<std::string>& paths, bool* tooMany = nullptr, size_t room = kChooseFilesRoom);
 
 // What the dialog leaves in its buffer: one full path, or a folder followed by names, each
-// ended by a zero and the whole list by a second zero.
-std::vector<std::string> ParseOpenFileNames(const char* buffer);
+// ended by a zero and the whole list by a second zero. The paths come out as UTF-8.
+std::vector<std::string> ParseOpenFileNames(const wchar_t* buffer);

@@ -5,12 +5,14 @@
 
 #include <mutex>
 
+#include "Utf8.h"
+
 namespace {
 
 std::mutex g_hookLock;
 ShellOpenHook g_hook;
 
-const char* NullWhenEmpty(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
+const wchar_t* NullWhenEmpty(const std::wstring& text) { return text.empty() ? nullptr : text.c_str(); }
 
 }  // namespace
 
@@ -22,7 +24,9 @@ HINSTANCE ShellOpen(HWND owner, const std::string& verb, const std::string& file
         hook = g_hook;
     }
     if (hook) return hook(owner, verb, file, parameters, showCommand);
-    return ShellExecuteA(owner, NullWhenEmpty(verb), file.c_str(), NullWhenEmpty(parameters), nullptr, showCommand);
+    const std::wstring wideVerb = Utf8ToWide(verb), wideParameters = Utf8ToWide(parameters);
+    return ShellExecuteW(owner, NullWhenEmpty(wideVerb), Utf8ToWide(file).c_str(), NullWhenEmpty(wideParameters),
+                         nullptr, showCommand);
 }
 
 void SetShellOpenHook(ShellOpenHook hook) {

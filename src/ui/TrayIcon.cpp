@@ -1,18 +1,25 @@
 // The tray icon; see TrayIcon.h.
 #include "TrayIcon.h"
 
-#include <cstring>
+#include <algorithm>
+#include <cwchar>
+#include <iterator>
 #include <system_error>
 
-#include "AnsiText.h"
+#include "Utf8.h"
 #include "WindowMessages.h"
 
-void CopyCut(char* buffer, size_t size, const std::string& text) {
+void CopyCut(wchar_t* buffer, size_t size, const std::string& text) {
     if (size == 0) return;
-    const size_t length = CharBoundaryAtOrBefore(text, size - 1);
-    std::memcpy(buffer, text.data(), length);
-    buffer[length] = '\0';
+    const std::wstring wide = Utf8ToWide(text);
+    size_t length = std::min(wide.size(), size - 1);
+    // A character outside the basic plane is a pair of units: never keep its first half alone.
+    if (length > 0 && length < wide.size() && IS_HIGH_SURROGATE(wide[length - 1])) --length;
+    wide.copy(buffer, length);
+    buffer[length] = L'\0';
 }
+
+std::string TrayIcon::Tip() const { return WideToUtf8(record_.szTip); }
 
 TrayIcon::~TrayIcon() { Remove(); }
 
@@ -34,11 +41,11 @@ bool TrayIcon::Add(HWND window, HICON icon, const std::string& tip) {
     record_.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
     record_.uCallbackMessage = UM_TRAY_NOTIFY;
     record_.hIcon = icon;
-    CopyCut(record_.szTip, sizeof record_.szTip, tip);
+    CopyCut(record_.szTip, std::size(record_.szTip), tip);
     added_ = false;
     try {
         adding_ = std::async(std::launch::async,
-                             [record = record_]() mutable { return Shell_NotifyIconA(NIM_ADD, &record) != FALSE; });
+                             [record = record_]() mutable { return Shell_NotifyIconW(NIM_ADD, &record) != FALSE; });
     } catch (const std::system_error&) {
         return false;  // no thread for it
     }
@@ -52,24 +59,24 @@ bool TrayIcon::ShowBalloon(const std::string& title, const std::string& text) {
     record_.uFlags = NIF_INFO;
     record_.dwInfoFlags = NIIF_INFO;
     record_.uTimeout = 0;
-    CopyCut(record_.szInfoTitle, sizeof record_.szInfoTitle, title);
-    CopyCut(record_.szInfo, sizeof record_.szInfo, text);
-    return Shell_NotifyIconA(NIM_MODIFY, &record_) != FALSE;
+    CopyCut(record_.szInfoTitle, std::size(record_.szInfoTitle), title);
+    CopyCut(record_.szInfo, std::size(record_.szInfo), text);
+    return Shell_NotifyIconW(NIM_MODIFY, &record_) != FALSE;
 }
 
 bool TrayIcon::SetTip(const std::string& tip) {
-    char cut[sizeof record_.szTip];
-    CopyCut(cut, sizeof cut, tip);
-    if (std::strcmp(cut, record_.szTip) == 0) return true;
-    std::memcpy(record_.szTip, cut, sizeof cut);
+    decltype(record_.szTip) cut;
+    CopyCut(cut, std::size(cut), tip);
+    if (std::wcscmp(cut, record_.szTip) == 0) return true;
+    std::wmemcpy(record_.szTip, cut, std::size(cut));
     if (!IsAdded()) return false;
     record_.uFlags = NIF_TIP;
-    return Shell_NotifyIconA(NIM_MODIFY, &record_) != FALSE;
+    return Shell_NotifyIconW(NIM_MODIFY, &record_) != FALSE;
 }
 
 bool TrayIcon::Remove() {
     if (!IsAdded()) return false;
-    const bool removed = Shell_NotifyIconA(NIM_DELETE, &record_) != FALSE;
+    const bool removed = Shell_NotifyIconW(NIM_DELETE, &record_) != FALSE;
     added_ = false;
     return removed;
 }

@@ -29,20 +29,20 @@ public:
     bool SetTip(const std::string& tip);
     // The last balloon text asked for (empty before the first), shown or not.
     const std::string& LastBalloon() const { return lastBalloon_; }
-    const char* Tip() const { return record_.szTip; }
+    std::string Tip() const;
     bool Remove();
     bool IsAdded() const;
 
 private:
     void FinishAdd() const;
 
-    NOTIFYICONDATAA record_ = {};
+    NOTIFYICONDATAW record_ = {};
     // Taken by the first call after the add that needs to know how it went.
     mutable std::future<bool> adding_;
     mutable bool added_ = false;
     std::string lastBalloon_;
 };
 
-// Copies text into a fixed buffer of the shell's records, cut on a character boundary so
-// that no half of a double-byte character is left at the end.
-void CopyCut(char* buffer, size_t size, const std::string& text);
+// Copies text into a fixed buffer (size in UTF-16 units) of the shell's records, cut on a
+// character boundary so that no half of a surrogate pair is left at the end.
+void CopyCut(wchar_t* buffer, size_t size, const std::string& text);

@@ -11,6 +11,7 @@
 #include <regex>
 #include <vector>
 
+#include "Utf8.h"
 #include "CrashDump.h"
 #include "TempFolder.h"
 #include "UniqueHandle.h"
@@ -22,12 +23,12 @@ constexpr ULONG32 kMinidumpSignature = 0x504D444D;  // "MDMP"
 
 std::vector<std::string> FilesMatching(const std::string& pattern) {
     std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(Utf8ToWide(pattern).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return names;
     do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
-    } while (FindNextFileA(search, &found));
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(WideToUtf8(found.cFileName));
+    } while (FindNextFileW(search, &found));
     FindClose(search);
     return names;
 }
@@ -35,12 +36,12 @@ std::vector<std::string> FilesMatching(const std::string& pattern) {
 // Runs the crasher copied into folder and returns its exit code (STILL_ACTIVE after a time-out).
 DWORD RunCrasher(const TempFolder& folder, const std::string& how) {
     std::string exe = folder.File("crasher.exe");
-    EXPECT_TRUE(CopyFileA((TestBinaryFolder() + "crasher.exe").c_str(), exe.c_str(), FALSE));
+    EXPECT_TRUE(CopyFileW(Utf8ToWide(TestBinaryFolder() + "crasher.exe").c_str(), Utf8ToWide(exe).c_str(), FALSE));
     std::string commandLine = "\"" + exe + "\" " + how;
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION info{};
-    if (!CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.Path().c_str(),
+    if (!CreateProcessW(nullptr, Utf8ToWide(commandLine).data(), nullptr, nullptr, FALSE, 0, nullptr, Utf8ToWide(folder.Path()).c_str(),
                         &startup, &info)) {
         ADD_FAILURE() << "cannot start " << commandLine;
         return 0;
@@ -136,7 +137,7 @@ TEST(CrashDumpUnwritableFolder, EndsTheProcessAllTheSame) {
     TempFolder folder;
     std::time_t now = std::time(nullptr);
     for (int second = -2; second < 60; ++second) {
-        ASSERT_TRUE(CreateDirectoryA(folder.File(TimestampOf(now + second) + ".dmp").c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryW(Utf8ToWide(folder.File(TimestampOf(now + second) + ".dmp")).c_str(), nullptr));
     }
     EXPECT_EQ(EXCEPTION_ACCESS_VIOLATION, RunCrasher(folder, "access-violation-thread"));
     EXPECT_TRUE(FilesMatching(folder.File("*.dmp")).empty());

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "Utf8.h"
 #include "AppInfo.h"
 #include "AppMainApp.h"
 #include "LangMgr.h"
@@ -22,7 +23,7 @@ std::string LanguageFile(const std::string& name, const std::string& texts) {
 
 class LangMgrTest : public testing::Test {
 protected:
-    LangMgrTest() { CreateDirectoryA(Lang().c_str(), nullptr); }
+    LangMgrTest() { CreateDirectoryW(Utf8ToWide(Lang()).c_str(), nullptr); }
     std::string Lang() const { return folder_.File("lang\\"); }
     void Put(const std::string& file, const std::string& bytes) { ASSERT_TRUE(WriteTextFile(Lang() + file, bytes)); }
     std::vector<std::string> Names() const {
@@ -43,7 +44,7 @@ TEST_F(LangMgrTest, ListsOnlyReadableFilesWithANamedLanguageInfo) {
     Put("nameless.xml", LanguageFile("", "<ok>OK</ok>"));
     Put("noinfo.xml", "<lang><language><ok>OK</ok></language></lang>");
     Put("notes.txt", LanguageFile("Text", ""));
-    CreateDirectoryA((Lang() + "folder.xml").c_str(), nullptr);
+    CreateDirectoryW(Utf8ToWide(Lang() + "folder.xml").c_str(), nullptr);
 
     EXPECT_TRUE(manager_.LoadLanguageList(folder_.File("lang")));  // the backslash is added
     EXPECT_EQ(2, manager_.LanguageCount());
@@ -119,10 +120,9 @@ TEST_F(LangMgrTest, ValuesAreConvertedAndUnescaped) {
     EXPECT_EQ("first\nsecond", manager_.GetLangText("two"));
     EXPECT_EQ("a\tb", manager_.GetLangText("tab"));
     EXPECT_EQ("转换完成", manager_.GetLangText("zh"));
-    // 乗 is 81 5C in GBK: its second byte is a backslash, yet the "n" after it is no line feed.
-    EXPECT_EQ(std::string("\x81\x5C"
-                          "n"),
-              manager_.GetLangText("trail"));
+    // 乗 ends in the byte 0x5C in GBK, the code page's backslash: the "n" after it is no line
+    // feed, and the value comes as the file's UTF-8, unconverted.
+    EXPECT_EQ(u8"乗n", manager_.GetLangText("trail"));
     // A doubled backslash is no escape of its own: the second one and the "n" still make a line feed.
     EXPECT_EQ("c:\\\name", manager_.GetLangText("slash"));
     EXPECT_EQ("", manager_.GetLangText("empty"));
@@ -177,11 +177,11 @@ TEST_F(LangMgrTest, DisplayNameStaysBuiltIn) {
     // Filling reads the program's own settings key; remove it again if this test made it.
     std::string key = std::string("software\\") + kProfileRegistryKey + "\\" + kBuiltInDisplayName;
     HKEY existing = nullptr;
-    bool keyExisted = RegOpenKeyExA(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &existing) == ERROR_SUCCESS;
+    bool keyExisted = RegOpenKeyExW(HKEY_CURRENT_USER, Utf8ToWide(key).c_str(), 0, KEY_READ, &existing) == ERROR_SUCCESS;
     if (keyExisted) RegCloseKey(existing);
     AppInfo info;
     FillAppInfo(info, GetLangText("product_name"));
-    if (!keyExisted) RegDeleteTreeA(HKEY_CURRENT_USER, key.c_str());
+    if (!keyExisted) RegDeleteTreeW(HKEY_CURRENT_USER, Utf8ToWide(key).c_str());
     ASSERT_TRUE(LoadLanguageList(Lang()));
     ASSERT_TRUE(TheLangMgr().SelectLanguage("English", 1033));
 

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "Utf8.h"
 #include "Log.h"
 #include "TempFolder.h"
 #include "UniqueHandle.h"
@@ -60,18 +61,20 @@ TEST_F(LogTest, FirstOpenWritesByteOrderMarkAndStartLine) {
     EXPECT_TRUE(std::regex_match(FormatTimestamp(), kTimestamp));
 }
 
-TEST_F(LogTest, ChineseTextIsStoredAsUtf16AndExitClosesTheLog) {
+// Characters of any script, also those outside the code page and outside the basic plane.
+TEST_F(LogTest, TextIsStoredAsUtf16AndExitClosesTheLog) {
     ASSERT_TRUE(OpenLog(Path()));
-    ASSERT_TRUE(WriteLog("\xD6\xD0\xCE\xC4 ok"));  // 中文 in GBK
+    ASSERT_TRUE(WriteLog(u8"中文 봄날 🎬 Straße ok"));
     CloseLog();
     EXPECT_FALSE(WriteLog("after close"));
     CloseLog();  // a second close changes nothing
 
     std::string bytes = ReadWholeFile(Path());
     EXPECT_NE(std::string::npos, bytes.find(std::string("\x2D\x4E\x87\x65", 4)));  // U+4E2D U+6587, little-endian
+    EXPECT_NE(std::string::npos, bytes.find(std::string("\x3C\xD8\xAC\xDF", 4)));  // U+1F3AC as a surrogate pair
     std::vector<std::string> lines = Lines(Text());
     ASSERT_EQ(3u, lines.size());
-    EXPECT_EQ(u8"|中文 ok", lines[1].substr(19));
+    EXPECT_EQ(u8"|中文 봄날 🎬 Straße ok", lines[1].substr(19));
     EXPECT_EQ("|exit", lines[2].substr(19));
 }
 
@@ -120,7 +123,7 @@ TEST_F(LogTest, UnopenableFileLeavesTheLogClosed) {
 
 struct OneLineCase {
     const char* what;
-    std::string text;  // GBK, as the program's texts are
+    std::string text;  // UTF-8, as the program's texts are
     std::string line;  // what the log shows after the "|", in UTF-8
 };
 
@@ -154,9 +157,9 @@ INSTANTIATE_TEST_SUITE_P(
         OneLineCase{"exactly the limit", Times("x", 4096), Times("x", 4096)},
         OneLineCase{"one byte over", Times("x", 4097), Times("x", 4096) + " [cut]"},
         OneLineCase{"fifty mebibytes", Times("y", 50 << 20), Times("y", 4096) + " [cut]"},
-        OneLineCase{"double-byte characters fill the limit", Times("中", 2048), Times(u8"中", 2048)},
-        OneLineCase{"cut would split a character", "a" + Times("中", 2048), "a" + Times(u8"中", 2047) + " [cut]"},
-        OneLineCase{"trail byte 0x5C at the cut", "a" + Times("乗", 2048), "a" + Times(u8"乗", 2047) + " [cut]"},
+        OneLineCase{"three-byte characters fill the limit", "a" + Times(u8"中", 1365), "a" + Times(u8"中", 1365)},
+        OneLineCase{"cut would split a character", "aa" + Times(u8"中", 1365), "aa" + Times(u8"中", 1364) + " [cut]"},
+        OneLineCase{"four-byte character at the cut", "a" + Times(u8"🎬", 1024), "a" + Times(u8"🎬", 1023) + " [cut]"},
         OneLineCase{"line breaks count towards the limit", Times("\n", 3000), Times("\\n", 2048) + " [cut]"}));
 
 TEST_F(LogTest, EightThreadsLeaveWholeLines) {
@@ -201,7 +204,7 @@ protected:
     }
 
     UniqueHandle MakeEvent(const std::string& name) {
-        UniqueHandle event(CreateEventA(nullptr, TRUE, FALSE, (prefix_ + name).c_str()));
+        UniqueHandle event(CreateEventW(nullptr, TRUE, FALSE, Utf8ToWide(prefix_ + name).c_str()));
         EXPECT_TRUE(event);
         return event;
     }
@@ -215,11 +218,11 @@ protected:
         Writer writer{MakeEvent(tag + "-opened"), MakeEvent(tag + "-go"), MakeEvent(tag + "-done")};
         std::string commandLine = "\"" + TestBinaryFolder() + "logwriter.exe\" \"" + Log() + "\" " + tag + " " +
                                   std::to_string(lines) + " " + prefix_;
-        STARTUPINFOA startup{};
+        STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
         PROCESS_INFORMATION info{};
         EXPECT_TRUE(
-            CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+            CreateProcessW(nullptr, Utf8ToWide(commandLine).data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
             << commandLine;
         children_.emplace_back(info.hProcess);
         UniqueHandle thread(info.hThread);

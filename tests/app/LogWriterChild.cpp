@@ -4,26 +4,42 @@
 // "<prefix><tag>-done", waits for "<prefix>close", closes the log and ends.
 #include <windows.h>
 
+// After windows.h, which it needs.
+#include <shellapi.h>
+
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "Log.h"
 #include "UniqueHandle.h"
+#include "Utf8.h"
 
 namespace {
 
 constexpr DWORD kWaitMs = 60000;
 
 UniqueHandle OpenNamedEvent(const std::string& name) {
-    return UniqueHandle(OpenEventA(EVENT_MODIFY_STATE | SYNCHRONIZE, FALSE, name.c_str()));
+    return UniqueHandle(OpenEventW(EVENT_MODIFY_STATE | SYNCHRONIZE, FALSE, Utf8ToWide(name).c_str()));
+}
+
+// The arguments as UTF-8, from the UTF-16 command line: the log's path may hold any character.
+std::vector<std::string> Arguments() {
+    std::vector<std::string> args;
+    int count = 0;
+    wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    for (int i = 0; wide && i < count; ++i) args.push_back(WideToUtf8(wide[i]));
+    LocalFree(wide);
+    return args;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc != 5) return 2;
+int main() {
+    const std::vector<std::string> argv = Arguments();
+    if (argv.size() != 5) return 2;
     const std::string tag = argv[2];
-    const int count = std::atoi(argv[3]);
+    const int count = std::atoi(argv[3].c_str());
     const std::string prefix = argv[4];
     UniqueHandle opened = OpenNamedEvent(prefix + tag + "-opened");
     UniqueHandle go = OpenNamedEvent(prefix + tag + "-go");

@@ -5,6 +5,7 @@
 
 #include <map>
 
+#include "Utf8.h"
 #include "AppConfig.h"
 #include "AppInfo.h"
 #include "AppMainApp.h"
@@ -16,11 +17,11 @@ class SettingsTest : public testing::Test {
 protected:
     SettingsTest() : app_(UniqueAppName()) {
         app_.SetRegistryKey(kProfileRegistryKey);
-        app_.InitApplication(GetModuleHandleA(nullptr), "", 0);
+        app_.InitApplication(GetModuleHandleW(nullptr), "", 0);
     }
     ~SettingsTest() override {
         std::string key = std::string("software\\") + kProfileRegistryKey + "\\" + app_.AppName();
-        RegDeleteTreeA(HKEY_CURRENT_USER, key.c_str());
+        RegDeleteTreeW(HKEY_CURRENT_USER, Utf8ToWide(key).c_str());
     }
 
     static std::string UniqueAppName() {
@@ -32,7 +33,7 @@ protected:
     void PutRaw(const char* section, const char* key, DWORD type, const void* data, DWORD size) {
         UniqueRegKey sectionKey = OpenProfileSection(app_.Profile(), section);
         ASSERT_TRUE(sectionKey);
-        ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(sectionKey.Get(), key, 0, type, static_cast<const BYTE*>(data), size));
+        ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(sectionKey.Get(), Utf8ToWide(key).c_str(), 0, type, static_cast<const BYTE*>(data), size));
     }
 
     TempFolder folder_;
@@ -53,7 +54,7 @@ TEST_F(SettingsTest, EmptyRegistryGivesDefaults) {
 }
 
 TEST_F(SettingsTest, SaveThenLoadRoundTrips) {
-    CreateDirectoryA(folder_.File("out").c_str(), nullptr);
+    CreateDirectoryW(Utf8ToWide(folder_.File("out")).c_str(), nullptr);
     APPCONFIG first(folder_.Path());
     first.savepath = folder_.File("out\\");
     first.maxthread = 6;
@@ -70,6 +71,32 @@ TEST_F(SettingsTest, SaveThenLoadRoundTrips) {
     EXPECT_EQ(4, second.catleftindex);
     EXPECT_EQ(7, second.catrightindex);
     EXPECT_EQ(6, app_.GetProfileInt("main", "maxthread", -99));
+}
+
+// The output folder is a registry text in UTF-16: a folder named in no code page survives a
+// restart, and another program reading the value sees the same characters.
+TEST_F(SettingsTest, OutputFolderOutsideTheCodePageSurvivesARestart) {
+    for (const char* name : {u8"Música", u8"동영상", u8"봄날 🎬"}) {
+        SCOPED_TRACE(name);
+        const std::string folder = folder_.File(name) + "\\";
+        ASSERT_TRUE(CreateDirectoryW(Utf8ToWide(folder).c_str(), nullptr));
+        APPCONFIG first(folder_.Path());
+        first.savepath = folder;
+        first.Save();
+
+        UniqueRegKey section = OpenProfileSection(app_.Profile(), "main");
+        ASSERT_TRUE(section);
+        wchar_t stored[MAX_PATH] = {};
+        DWORD type = 0, size = sizeof(stored);
+        ASSERT_EQ(ERROR_SUCCESS, RegQueryValueExW(section.Get(), L"savepath", nullptr, &type,
+                                                  reinterpret_cast<BYTE*>(stored), &size));
+        EXPECT_EQ(static_cast<DWORD>(REG_SZ), type);
+        EXPECT_EQ(Utf8ToWide(folder), stored);
+
+        APPCONFIG second(folder_.Path());
+        second.Load();
+        EXPECT_EQ(folder, second.savepath);
+    }
 }
 
 TEST_F(SettingsTest, NegativeChooserIndexesLoadAndSaveAsZero) {
@@ -97,10 +124,12 @@ struct OutputFolderCase {
 class OutputFolderTest : public SettingsTest, public testing::WithParamInterface<OutputFolderCase> {};
 
 TEST_P(OutputFolderTest, IsNormalisedOnLoad) {
-    CreateDirectoryA(folder_.File("videos").c_str(), nullptr);
-    CreateDirectoryA(folder_.File("videos\\out").c_str(), nullptr);
-    // 乗 is 81 5C in GBK: its last byte is a backslash, the character is not.
-    ASSERT_TRUE(CreateDirectoryA(folder_.File("videos\\乗").c_str(), nullptr));
+    CreateDirectoryW(Utf8ToWide(folder_.File("videos")).c_str(), nullptr);
+    CreateDirectoryW(Utf8ToWide(folder_.File("videos\\out")).c_str(), nullptr);
+    // 乗 ends in the byte 0x5C in GBK, the code page's backslash; 동영상 and 🎬 exist in no
+    // Chinese code page at all.
+    ASSERT_TRUE(CreateDirectoryW(Utf8ToWide(folder_.File("videos\\乗")).c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(Utf8ToWide(folder_.File("videos\\동영상 🎬")).c_str(), nullptr));
     std::string base = folder_.Path();
     std::string forward = base;
     for (char& c : forward) c = c == '\\' ? '/' : c;
@@ -121,6 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
                     OutputFolderCase{"fwd:videos/out/", "videos\\out\\"}, OutputFolderCase{"videos", "videos\\"},
                     OutputFolderCase{"videos\\", "videos\\"}, OutputFolderCase{"videos\\乗", "videos\\乗\\"},
                     OutputFolderCase{"videos\\乗\\", "videos\\乗\\"}, OutputFolderCase{"fwd:videos/乗", "videos\\乗\\"},
+                    OutputFolderCase{"videos\\동영상 🎬", "videos\\동영상 🎬\\"},
+                    OutputFolderCase{"fwd:videos/동영상 🎬/", "videos\\동영상 🎬\\"},
                     OutputFolderCase{"missing\\folder", ""}, OutputFolderCase{"fwd:missing/folder", ""},
                     OutputFolderCase{"", ""}));
 
@@ -251,9 +282,9 @@ TEST_F(SettingsTest, OddTypedDwordSettingsGiveDefaults) {
 // to create the lasting section keys under it, as it refuses a key the user may not write.
 bool MakeAppKeyVolatile(const CAppMainApp& app) {
     std::string path = std::string("software\\") + kProfileRegistryKey + "\\" + app.AppName();
-    RegDeleteTreeA(HKEY_CURRENT_USER, path.c_str());
+    RegDeleteTreeW(HKEY_CURRENT_USER, Utf8ToWide(path).c_str());
     HKEY raw = nullptr;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &raw,
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, Utf8ToWide(path).c_str(), 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &raw,
                         nullptr) != ERROR_SUCCESS) {
         return false;
     }
@@ -263,7 +294,7 @@ bool MakeAppKeyVolatile(const CAppMainApp& app) {
 
 // Settings were once lost when the file went although the registry had taken nothing.
 TEST_F(SettingsTest, LegacyIniStaysWhileTheRegistryCannotBeWrittenAndMigratesLater) {
-    CreateDirectoryA(folder_.File("old").c_str(), nullptr);
+    CreateDirectoryW(Utf8ToWide(folder_.File("old")).c_str(), nullptr);
     ASSERT_TRUE(WriteTextFile(folder_.File("kelvara.ini"), "[main]\r\nmaxthread=5\r\nsavepath=" + folder_.File("old") +
                                                                "\r\n[convert]\r\ncattabindex=2\r\n"));
     ASSERT_TRUE(MakeAppKeyVolatile(app_));
@@ -272,8 +303,8 @@ TEST_F(SettingsTest, LegacyIniStaysWhileTheRegistryCannotBeWrittenAndMigratesLat
         EXPECT_TRUE(FileExists(folder_.File("kelvara.ini")));
     }
     ASSERT_EQ(ERROR_SUCCESS,
-              RegDeleteTreeA(HKEY_CURRENT_USER,
-                             (std::string("software\\") + kProfileRegistryKey + "\\" + app_.AppName()).c_str()));
+              RegDeleteTreeW(HKEY_CURRENT_USER,
+                             Utf8ToWide(std::string("software\\") + kProfileRegistryKey + "\\" + app_.AppName()).c_str()));
     EXPECT_EQ(-99, app_.GetProfileInt("main", "maxthread", -99));
 
     APPCONFIG later(folder_.Path());
@@ -284,7 +315,7 @@ TEST_F(SettingsTest, LegacyIniStaysWhileTheRegistryCannotBeWrittenAndMigratesLat
 }
 
 TEST_F(SettingsTest, LegacyIniIsMigratedOnceAndDeleted) {
-    CreateDirectoryA(folder_.File("old").c_str(), nullptr);
+    CreateDirectoryW(Utf8ToWide(folder_.File("old")).c_str(), nullptr);
     std::string ini = "[main]\r\nmaxthread=5\r\nsavepath=" + folder_.File("old") +
                       "\r\n[convert]\r\ncattabindex=2\r\ncatleftindex=-1\r\ncatrightindex=3\r\n";
     ASSERT_TRUE(WriteTextFile(folder_.File("kelvara.ini"), ini));
@@ -301,6 +332,19 @@ TEST_F(SettingsTest, LegacyIniIsMigratedOnceAndDeleted) {
     config.Load();
     EXPECT_EQ(5, config.maxthread);
     EXPECT_EQ(folder_.File("old\\"), config.savepath);
+}
+
+// The old program wrote the file in the system's code page; its folder comes back as the
+// same characters. Música exists in code page 936 and in 1252 alike.
+TEST_F(SettingsTest, LegacyIniFolderInTheCodePageIsMigratedAsItsCharacters) {
+    const std::string folder = folder_.File(u8"Música");
+    ASSERT_TRUE(CreateDirectoryW(Utf8ToWide(folder).c_str(), nullptr));
+    const std::string bytes = Utf8ToCodePage(folder);
+    ASSERT_EQ(folder, CodePageToUtf8(bytes)) << "the code page lacks the name";
+    ASSERT_TRUE(WriteTextFile(folder_.File("kelvara.ini"), "[main]\r\nsavepath=" + bytes + "\r\n"));
+    APPCONFIG config(folder_.Path());
+    EXPECT_FALSE(FileExists(folder_.File("kelvara.ini")));
+    EXPECT_EQ(folder + "\\", app_.GetProfileString("main", "savepath", "?"));
 }
 
 TEST_F(SettingsTest, LegacyIniWithOnlySomeKeysKeepsDefaultsForTheRest) {

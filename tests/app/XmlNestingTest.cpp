@@ -194,4 +194,27 @@ TEST_F(XmlFileTest, ReadsLikeTheLibraryLoader) {
     EXPECT_FALSE(missing.RootElement());
 }
 
+// Data files name their encoding; the program holds UTF-8 whatever that is.
+TEST_F(XmlFileTest, ReadsByTheDeclaredEncodingIntoUtf8) {
+    const struct {
+        std::string text;
+        bool ok;
+        const char* value;  // of r's attribute a
+    } cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"GBK\"?>\r\n<r a='\xD6\xD0\xCE\xC4'/>", true, u8"中文"},
+        {"<?xml version='1.0' encoding='gb2312'?><r a='\x81\x5C'/>", true, u8"乗"},  // trail byte 0x5C
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?><r a='\xEB\xB4\x84'/>", true, u8"봄"},
+        {"<?xml version=\"1.0\"?><r a='\xF0\x9F\x8E\xAC'/>", true, u8"🎬"},
+        {"\xEF\xBB\xBF<r a='Stra\xC3\x9F" "e'/>", true, u8"Straße"},
+        {"<?xml version=\"1.0\" encoding=\"x-unheard-of\"?><r a='x'/>", false, nullptr},
+    };
+    for (const auto& c : cases) {
+        TiXmlDocument document;
+        EXPECT_EQ(c.ok, LoadXmlFileAsUtf8(document, Write(c.text))) << c.text;
+        if (!c.ok) continue;
+        ASSERT_TRUE(document.RootElement()) << c.text;
+        EXPECT_EQ(std::string(c.value), document.RootElement()->Attribute("a")) << c.text;
+    }
+}
+
 }  // namespace

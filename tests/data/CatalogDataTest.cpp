@@ -7,6 +7,7 @@
 #include <set>
 
 #include "ShippedProgram.h"
+#include "Utf8.h"
 #include "TempFolder.h"
 #include "XmlFile.h"
 #include "ZipArchive.h"
@@ -32,13 +33,16 @@ const SkinLogo kSkinLogos[] = {
     {"device_xiaomi", true}, {"device_others", true},
 };
 
-// The preset name label of the chooser is 94 pixels wide: seven Chinese characters.
-const size_t kMaxPresetNameBytes = 14;
+// The preset name label of the chooser is 94 pixels wide: seven Chinese characters, or
+// fourteen of the half-width ones, which is what a name's GBK byte count measures.
+const size_t kMaxPresetNameWidth = 14;
 
-bool IsValidAnsi(const std::string& text) {
+size_t NameWidth(const std::string& name) { return Utf8ToCodePage(name, 936).size(); }
+
+bool IsValidUtf8(const std::string& text) {
     if (text.empty()) return true;
-    return MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), nullptr, 0) >
-           0;
+    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()), nullptr,
+                               0) > 0;
 }
 
 bool IsUpperAlnum(const std::string& text) {
@@ -108,7 +112,7 @@ TEST_F(CatalogData, TabsAndTitlesMatchTheLogos) {
 // tab read the same, and a device category reads as its family.
 TEST_F(CatalogData, EveryRowOfATabReadsDifferentlyAndDevicesByTheirFamily) {
     TiXmlDocument document;
-    ASSERT_TRUE(LoadXmlFile(document, ShippedFolder() + "data\\DisplayCategory.dat"));
+    ASSERT_TRUE(LoadXmlFileAsUtf8(document, ShippedFolder() + "data\\DisplayCategory.dat"));
     std::map<int, std::string> names;
     for (const TiXmlElement* element = document.RootElement()->FirstChildElement("displaycategory"); element;
          element = element->NextSiblingElement("displaycategory")) {
@@ -125,11 +129,11 @@ TEST_F(CatalogData, EveryRowOfATabReadsDifferentlyAndDevicesByTheirFamily) {
     for (const auto& category : categories_) {
         SCOPED_TRACE(category->icon);
         const std::string name = names.count(category->id) ? names[category->id] : category->title;
-        EXPECT_TRUE(shown.insert({TabOfCategory(category->id), name}).second) << "read twice: " << Readable(name);
-        EXPECT_TRUE(IsValidAnsi(name));
+        EXPECT_TRUE(shown.insert({TabOfCategory(category->id), name}).second) << "read twice: " << name;
+        EXPECT_TRUE(IsValidUtf8(name));
         if (TabOfCategory(category->id) == kTabDevice) {
             ASSERT_EQ(families.count(category->icon), 1u);
-            EXPECT_EQ(Readable(name), families.at(category->icon));
+            EXPECT_EQ(name, families.at(category->icon));
         }
     }
 }
@@ -207,14 +211,14 @@ TEST_F(CatalogData, DescribePresetReadsWellForEveryPreset) {
         const EncParamInfo chosen = Chosen(*preset);
         const std::string& name = chosen.presetName;
         EXPECT_FALSE(name.empty());
-        EXPECT_TRUE(IsValidAnsi(name)) << "not GBK: " << Readable(name);
-        EXPECT_LE(name.size(), kMaxPresetNameBytes) << Readable(name);
+        EXPECT_TRUE(IsValidUtf8(name)) << "not UTF-8: " << name;
+        EXPECT_LE(NameWidth(name), kMaxPresetNameWidth) << name;
         EXPECT_EQ(name.find_first_of("\t\r\n"), std::string::npos);
         EXPECT_NE(name.front(), ' ');
         EXPECT_NE(name.back(), ' ');
         EXPECT_EQ(name.find("  "), std::string::npos);
         const std::string text = DescribePreset(chosen);
-        EXPECT_EQ(text.rfind(chosen.categoryTitle + " - (" + name, 0), 0u) << Readable(text);
+        EXPECT_EQ(text.rfind(chosen.categoryTitle + " - (" + name, 0), 0u) << text;
         EXPECT_EQ(text.back(), ')');
     }
 }
@@ -238,7 +242,7 @@ TEST_F(CatalogData, DescriptionsOfSomePresets) {
         EncParamInfo found;
         FindPreset(presets_, c.presetId, found);
         ASSERT_EQ(found.presetId, c.presetId);
-        EXPECT_EQ(Readable(DescribePreset(Chosen(found))), c.text);
+        EXPECT_EQ(DescribePreset(Chosen(found)), c.text);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "Utf8.h"
 #include "AppConfig.h"
 #include "ConvertCommand.h"
 #include "MediaItem.h"
@@ -44,7 +45,7 @@ struct Job {
 
 unsigned long long FileSize(const std::string& path) {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return 0;
+    if (!GetFileAttributesExW(Utf8ToWide(path).c_str(), GetFileExInfoStandard, &data)) return 0;
     return (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
@@ -114,7 +115,7 @@ TEST_F(ConvertEveryPreset, OutputsPlayForTheClipsLengthAtThePresetsSize) {
     for (const auto& preset : presets_) {
         currentPreset = Chosen(*preset);
         const std::string folder = work_.File(std::to_string(preset->presetId));
-        ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryW(Utf8ToWide(folder).c_str(), nullptr));
         GetAppConfig()->savepath = folder + "\\";
         MediaItem item;
         item.fileName = "clip.mp4";
@@ -136,7 +137,7 @@ TEST_F(ConvertEveryPreset, OutputsPlayForTheClipsLengthAtThePresetsSize) {
     for (const Job& job : jobs) {
         const EncParamInfo& preset = job.presets.front();
         std::string names;
-        for (const EncParamInfo& each : job.presets) names += Readable(DescribePreset(each)) + "; ";
+        for (const EncParamInfo& each : job.presets) names += DescribePreset(each) + "; ";
         SCOPED_TRACE(names + job.command);
         EXPECT_TRUE(job.started);
         EXPECT_EQ(job.exitCode, 0u);

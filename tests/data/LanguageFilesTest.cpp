@@ -1,5 +1,6 @@
 // The shipped language files read by the program's language manager: the three languages
 // it names by default are there, each with its self-description and its product name.
+#include "Utf8.h"
 #include "LangMgr.h"
 #include "ShippedProgram.h"
 
@@ -35,7 +36,7 @@ TEST(LanguageFiles, EveryFileDescribesItself) {
         for (const LangInfo& info : manager.Languages()) {
             if (!EndsWith(info.file, language.file)) continue;
             found = true;
-            EXPECT_EQ(info.name, Ansi(language.name));
+            EXPECT_EQ(info.name, language.name);
             EXPECT_FALSE(info.creator.empty());
             EXPECT_FALSE(info.desc.empty());
             EXPECT_FALSE(info.tip.empty());
@@ -61,7 +62,7 @@ TEST(LanguageFiles, EachLocaleFindsItsLanguageAndProductName) {
         ASSERT_TRUE(manager.LoadLanguageList(LangFolder()));
         ASSERT_TRUE(manager.SelectLanguage("", c.locale));
         EXPECT_TRUE(EndsWith(manager.SelectedFile(), c.language.file)) << manager.SelectedFile();
-        EXPECT_EQ(manager.GetLangText("product_name"), Ansi(c.language.productName));
+        EXPECT_EQ(manager.GetLangText("product_name"), c.language.productName);
     }
 }
 

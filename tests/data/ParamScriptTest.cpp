@@ -1,5 +1,6 @@
 // data\param.lua as the program runs it: getparam's answers for sources, formats and sizes,
 // the empty answer for what it does not know, and the command line the program builds with it.
+#include "Utf8.h"
 #include "AppConfig.h"
 #include "ConvertCommand.h"
 #include "MediaItem.h"
@@ -108,7 +109,7 @@ TEST_F(ParamScript, AnswersForSourcesFormatsAndSizes) {
 
 TEST_F(ParamScript, UnknownFormatsAndEmptyArgumentsGetAnEmptyAnswer) {
     for (const Answer& a : kEmptyAnswers) {
-        EXPECT_EQ(GetParam(Ansi(a.srcType), Ansi(a.format), Ansi(a.resolution)), "")
+        EXPECT_EQ(GetParam(a.srcType, a.format, a.resolution), "")
             << a.srcType << " " << a.format << " " << a.resolution;
     }
     EXPECT_EQ(ScriptStackDepth(), 0);

@@ -6,13 +6,9 @@
 #include "AppConfig.h"
 #include "ScriptHost.h"
 #include "TempFolder.h"
-#include "TextCodec.h"
+#include "Utf8.h"
 
 std::string ShippedFolder() { return TestBinaryFolder() + "shipped\\"; }
-
-std::string Ansi(const char* utf8) { return Utf8ToAnsi(utf8); }
-
-std::string Readable(const std::string& ansi) { return AnsiToUtf8(ansi); }
 
 bool ParseFrameSize(const std::string& text, int& width, int& height) {
     char tail = 0;

@@ -6,15 +6,11 @@
 
 #include <string>
 
+#include "Utf8.h"
 #include "Catalog.h"
 
 // With a trailing backslash.
 std::string ShippedFolder();
-
-// The UTF-8 text in the program's ANSI code page, for comparing with what the readers give.
-std::string Ansi(const char* utf8);
-// The ANSI text as UTF-8, for readable test messages.
-std::string Readable(const std::string& ansi);
 
 // "1280x720" gives true and the two numbers; anything else false.
 bool ParseFrameSize(const std::string& text, int& width, int& height);

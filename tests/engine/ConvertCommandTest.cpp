@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "Utf8.h"
 #include "AppConfig.h"
 #include "Catalog.h"
 #include "ConvertCommand.h"
@@ -228,7 +229,7 @@ protected:
 };
 
 TEST_F(MissingToolConvertTest, ToolMissingIsAFailureThatStillEnds) {
-    ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesA(program_.File("ffmpeg.exe").c_str()));
+    ASSERT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(Utf8ToWide(program_.File("ffmpeg.exe")).c_str()));
     ScriptReturns("nil");
     Preset(1, "MP3", "");
     std::string file = media_.File("song.wav");

@@ -12,10 +12,10 @@
 #include "ItemList.h"
 #include "Log.h"
 #include "PathText.h"
-#include "TextCodec.h"
+#include "Utf8.h"
 
 bool LinkOrCopy(const std::string& from, const std::string& to) {
-    return CreateHardLinkA(to.c_str(), from.c_str(), nullptr) || CopyFileA(from.c_str(), to.c_str(), FALSE);
+    return CreateHardLinkW(Utf8ToWide(to).c_str(), Utf8ToWide(from).c_str(), nullptr) || CopyFileW(Utf8ToWide(from).c_str(), Utf8ToWide(to).c_str(), FALSE);
 }
 
 bool MakeFileOfSize(const std::string& path, unsigned long long size) {
@@ -44,7 +44,7 @@ void RemoveLongTree(const std::string& folder) {
             std::wstring name = entry.cFileName;
             if (name == L"." || name == L"..") continue;
             if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                RemoveLongTree(WideToAnsi(base.substr(4) + name));
+                RemoveLongTree(WideToUtf8(base.substr(4) + name));
             } else {
                 DeleteFileW((base + name).c_str());
             }
@@ -56,24 +56,24 @@ void RemoveLongTree(const std::string& folder) {
 
 size_t CountFiles(const std::string& pattern) {
     size_t count = 0;
-    WIN32_FIND_DATAA entry;
-    HANDLE search = FindFirstFileA(pattern.c_str(), &entry);
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW(Utf8ToWide(pattern).c_str(), &entry);
     if (search == INVALID_HANDLE_VALUE) return 0;
     do {
         ++count;
-    } while (FindNextFileA(search, &entry));
+    } while (FindNextFileW(search, &entry));
     FindClose(search);
     return count;
 }
 
 void RemoveFiles(const std::string& pattern) {
     const std::string folder = pattern.substr(0, pattern.rfind('\\') + 1);
-    WIN32_FIND_DATAA entry;
-    HANDLE search = FindFirstFileA(pattern.c_str(), &entry);
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW(Utf8ToWide(pattern).c_str(), &entry);
     if (search == INVALID_HANDLE_VALUE) return;
     do {
-        DeleteFileA((folder + entry.cFileName).c_str());
-    } while (FindNextFileA(search, &entry));
+        DeleteFileW((Utf8ToWide(folder) + entry.cFileName).c_str());
+    } while (FindNextFileW(search, &entry));
     FindClose(search);
 }
 
@@ -88,7 +88,7 @@ EngineFixture::EngineFixture(Tool tool, SinkWindow::Options options) {
     savedMaxthread_ = config->maxthread;
     config->programFolder = program_.Path();
     config->savepath = output_.Path();
-    CreateDirectoryA(program_.File("data").c_str(), nullptr);
+    CreateDirectoryW(Utf8ToWide(program_.File("data")).c_str(), nullptr);
     if (tool != Tool::kMissing) {
         const char* binary = tool == Tool::kFake ? "fakeffmpeg.exe" : "ffmpeg.exe";
         EXPECT_TRUE(LinkOrCopy(TestBinaryFolder() + binary, program_.File("ffmpeg.exe"))) << binary;
@@ -119,7 +119,7 @@ std::vector<std::string> EngineFixture::LogLines() const {
     if (bytes.size() >= 2) bytes.erase(0, 2);
     std::wstring wide(bytes.size() / 2, L'\0');
     memcpy(&wide[0], bytes.data(), wide.size() * 2);
-    std::string text = WideToAnsi(wide);
+    std::string text = WideToUtf8(wide);
     std::vector<std::string> lines;
     size_t start = 0;
     for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {

@@ -22,7 +22,7 @@ protected:
 
     // data\param.lua of the program folder.
     void WriteParamScript(const std::string& lua);
-    // The log's lines after its start line, as ANSI texts.
+    // The log's lines after its start line, as UTF-8.
     std::vector<std::string> LogLines() const;
     // Imports on a thread of its own and waits for it.
     void Import(const std::vector<std::string>& paths);

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "Utf8.h"
 #include "AppConfig.h"
 #include "Catalog.h"
 #include "ConvertScheduler.h"
@@ -48,16 +49,16 @@ protected:
     // Every file of a folder with its size and last write time.
     static std::map<std::string, std::pair<uint64_t, uint64_t>> Snapshot(const std::string& folder) {
         std::map<std::string, std::pair<uint64_t, uint64_t>> files;
-        WIN32_FIND_DATAA entry;
-        HANDLE search = FindFirstFileA((folder + "*").c_str(), &entry);
+        WIN32_FIND_DATAW entry;
+        HANDLE search = FindFirstFileW(Utf8ToWide(folder + "*").c_str(), &entry);
         if (search == INVALID_HANDLE_VALUE) return files;
         do {
-            if (!strcmp(entry.cFileName, ".") || !strcmp(entry.cFileName, "..")) continue;
+            if (!wcscmp(entry.cFileName, L".") || !wcscmp(entry.cFileName, L"..")) continue;
             uint64_t size = (static_cast<uint64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
             uint64_t written = (static_cast<uint64_t>(entry.ftLastWriteTime.dwHighDateTime) << 32) |
                                entry.ftLastWriteTime.dwLowDateTime;
-            files[entry.cFileName] = {size, written};
-        } while (FindNextFileA(search, &entry));
+            files[WideToUtf8(entry.cFileName)] = {size, written};
+        } while (FindNextFileW(search, &entry));
         FindClose(search);
         return files;
     }
@@ -80,6 +81,44 @@ TEST_F(FfmpegTest, ProbeReadsDurationFrameSizeAndWritesAJpeg) {
     ASSERT_GT(picture.size(), 100u);
     EXPECT_EQ("\xFF\xD8\xFF", picture.substr(0, 3)) << "a JPEG picture";
     EXPECT_FALSE(FileExists(probed.thumbPath.substr(0, probed.thumbPath.size() - 4) + ".tmp"));
+}
+
+// The converter gets its command line as UTF-16: a source named in no code page is probed,
+// pictured and converted to an output of the same title.
+TEST_F(FfmpegTest, SourceNamedOutsideTheCodePageProbesAndConverts) {
+    const std::string title = u8"봄날 🎬";
+    const std::string clip = media_.File(title + ".mp4");
+    Generate(Video(2, "320x180"), clip);
+    ASSERT_TRUE(FileExists(clip));
+    const std::string report = ProbeMedia(clip);
+    EXPECT_EQ("00:00:02", ParseDuration(report)) << report;
+    EXPECT_EQ("320x180", ParseVideoResolution(report)) << report;
+
+    WriteParamScript(
+        "function getparam(src, fmt, size)\n"
+        "  return '-loglevel error -c:v libx264 -preset ultrafast -c:a aac'\n"
+        "end\n");
+    currentPreset = EncParamInfo();
+    currentPreset.categoryTitle = "MP4";
+    Import({clip});
+    ASSERT_TRUE(sink_->WaitForCount(UM_ITEM_PROBED, 1, 60000));
+    const SinkRecord probed = sink_->Records(UM_ITEM_PROBED)[0];
+    EXPECT_EQ("00:00:02", probed.duration);
+    EXPECT_EQ("320x180", probed.videoSize);
+    EXPECT_EQ("\xFF\xD8\xFF", ReadWholeFile(probed.thumbPath).substr(0, 3)) << "a JPEG picture";
+
+    sink_->Clear();
+    RunConversion(1);
+    std::vector<SinkRecord> ended;
+    for (const SinkRecord& record : sink_->Records(UM_CONVERT_END)) {
+        if (!record.IsRun()) ended.push_back(record);
+    }
+    ASSERT_EQ(1u, ended.size());
+    EXPECT_EQ(ConvertOutcome::kSucceeded, ended[0].outcome) << ended[0].failureText;
+    EXPECT_EQ(output_.File(title + ".MP4"), ended[0].outputPath);
+    const std::string converted = ProbeMedia(output_.File(title + ".MP4"));
+    EXPECT_EQ("00:00:02", ParseDuration(converted)) << converted;
+    EXPECT_EQ("320x180", ParseVideoResolution(converted)) << converted;
 }
 
 TEST_F(FfmpegTest, BatchFromFolderToConvertedFiles) {
@@ -238,8 +277,8 @@ TEST_F(FfmpegTest, OutputsBesideEachSourceAndInTheMirroredTree) {
                 << source;
             EXPECT_EQ(ParseDuration(ProbeMedia(source)), ParseDuration(ProbeMedia(end.outputPath))) << end.outputPath;
             WIN32_FILE_ATTRIBUTE_DATA sourceData, outputData;
-            ASSERT_TRUE(GetFileAttributesExA(source.c_str(), GetFileExInfoStandard, &sourceData));
-            ASSERT_TRUE(GetFileAttributesExA(end.outputPath.c_str(), GetFileExInfoStandard, &outputData));
+            ASSERT_TRUE(GetFileAttributesExW(Utf8ToWide(source).c_str(), GetFileExInfoStandard, &sourceData));
+            ASSERT_TRUE(GetFileAttributesExW(Utf8ToWide(end.outputPath).c_str(), GetFileExInfoStandard, &outputData));
             EXPECT_EQ(0, CompareFileTime(&sourceData.ftLastWriteTime, &outputData.ftLastWriteTime)) << end.outputPath;
             outputs.insert(end.outputPath.substr(place.root.size()));
         }

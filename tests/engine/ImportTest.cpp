@@ -3,13 +3,16 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 #include <stdexcept>
 
+#include "Utf8.h"
 #include "CrashDump.h"
 #include "EngineFixture.h"
 #include "FileSystem.h"
 #include "Import.h"
+#include "Log.h"
 #include "ItemList.h"
 #include "PathText.h"
 #include "WindowMessages.h"
@@ -77,12 +80,12 @@ TEST_F(ImportTest, NamesWithoutADotAreSkippedAndAnyTypeIsAdded) {
     MakeFile(source_.File("README"));
     MakeFile(source_.File("a.txt"));
     std::string hidden = MakeFile(source_.File("hidden.dat"));
-    SetFileAttributesA(hidden.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    SetFileAttributesW(Utf8ToWide(hidden).c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
     Import({source_.Path()});
     std::set<std::string> names;
     for (MediaItem* item : Added()) names.insert(item->fileName);
     EXPECT_EQ((std::set<std::string>{"a.txt", "hidden.dat"}), names);
-    SetFileAttributesA(hidden.c_str(), FILE_ATTRIBUTE_NORMAL);
+    SetFileAttributesW(Utf8ToWide(hidden).c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 // Windows names are compared ignoring case: another spelling of a listed file is that file.
@@ -103,11 +106,22 @@ TEST_F(ImportTest, AFileFoundInAFolderIsKnownByEverySpellingOfItsPath) {
     Import({source_.Path()});
     ASSERT_EQ(1u, Added().size());
     const std::string folderWithoutBackslash = source_.Path().substr(0, source_.Path().size() - 1);
+    // The short 8.3 alias, where the file system gives one, and the path relative to the
+    // current folder.
+    wchar_t shortPath[MAX_PATH] = {};
+    const DWORD shortLength = GetShortPathNameW(Utf8ToWide(file).c_str(), shortPath, MAX_PATH);
+    const std::string shortSpelling = shortLength > 0 && shortLength < MAX_PATH ? WideToUtf8(shortPath) : file;
+    wchar_t current[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, current);
+    ASSERT_TRUE(SetCurrentDirectoryW(Utf8ToWide(source_.Path()).c_str()));
     for (const std::string& spelling :
          {file, source_.File("子 FOLDER\\CLIP 视频.MP4"), source_.File("子 folder\\clip 视频.mp4."),
-          folderWithoutBackslash + "/子 Folder/./x/../Clip 视频.mp4"}) {
+          folderWithoutBackslash + "/子 Folder/./x/../Clip 视频.mp4", shortSpelling, std::string("子 folder/clip 视频.MP4"),
+          std::string(".\\子 Folder\\..\\子 Folder\\Clip 视频.mp4")}) {
         EXPECT_TRUE(HasItemWithPath(spelling)) << spelling;
     }
+    SetCurrentDirectoryW(current);
+    if (shortSpelling == file) std::printf("no short name for %s\n", file.c_str());
     Import({source_.File("子 folder\\CLIP 视频.mp4")});
     EXPECT_EQ(1u, Added().size());
     EXPECT_EQ((std::vector<int>{1, 0}), ImportCounts());
@@ -118,10 +132,22 @@ TEST_F(ImportTest, AFileFoundInAFolderIsKnownByEverySpellingOfItsPath) {
     EXPECT_EQ(2u, Added().size());
 }
 
-TEST_F(ImportTest, MissingPathsAreSkippedSilently) {
-    Import({source_.File("nothing.mp4"), source_.File("no-folder\\")});
+// A path that cannot be used is named in the log with the reason: nothing dropped disappears
+// without a word.
+TEST_F(ImportTest, MissingPathsAreSkippedWithALogLine) {
+    const std::string log = source_.File("kelvara.txt");
+    ASSERT_TRUE(OpenLog(log));
+    const std::vector<std::string> missing = {source_.File("nothing.mp4"), source_.File(u8"없음 🎬\\")};
+    Import(missing);
+    CloseLog();
     EXPECT_TRUE(Added().empty());
     EXPECT_EQ(2u, sink_->Records().size());  // begin and end only
+    const std::vector<std::string> lines = LogFileLines(log);
+    for (const std::string& path : missing) {
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find("|import skips " + path + ": no such file or folder") != std::string::npos;
+        })) << path;
+    }
     Import({});
     EXPECT_EQ((std::vector<int>{0, 0}), ImportCounts());
 }
@@ -150,7 +176,7 @@ TEST_F(ImportTest, SizesFromTheFileAndFromTheFolderSearch) {
 
 TEST_F(ImportTest, FileOpenElsewhereStillHasItsSize) {
     std::string file = MakeFile(source_.File("busy.mp4"), 4096);
-    HANDLE writer = CreateFileA(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+    HANDLE writer = CreateFileW(Utf8ToWide(file).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                 0, nullptr);
     Import({file});
     CloseHandle(writer);
@@ -191,6 +217,26 @@ TEST_F(ImportTest, ChineseNamesBlanksAndLongPaths) {
     EXPECT_EQ((std::set<std::string>{clip, farFile}), paths);
     for (MediaItem* item : added) EXPECT_EQ(GetFileNamePart(item->filePath), item->fileName);
     RemoveLongTree(source_.Path() + "long");
+}
+
+// Names no Chinese code page holds arrive whole from the folder walk, and a drop of the same
+// file by its path finds it listed.
+TEST_F(ImportTest, NamesOutsideTheCodePageComeFromTheWalkAsTheirCharacters) {
+    const std::vector<std::string> names = {u8"봄날 🎬.mp4", u8"Straße.mkv", u8"Música ñ.mp3", u8"Ελλάδα.avi"};
+    ASSERT_TRUE(MakeFolder(source_.File(u8"동영상")));
+    std::set<std::string> expected;
+    for (const std::string& name : names) expected.insert(MakeFile(source_.File(u8"동영상\\" + name)));
+    Import({source_.File(u8"동영상")});
+    std::set<std::string> paths, fileNames;
+    for (MediaItem* item : Added()) {
+        paths.insert(item->filePath);
+        fileNames.insert(item->fileName);
+        EXPECT_EQ(10u, item->fileSize) << item->filePath;
+    }
+    EXPECT_EQ(expected, paths);
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), fileNames);
+    Import(std::vector<std::string>(expected.begin(), expected.end()));
+    EXPECT_EQ(names.size(), Added().size());
 }
 
 TEST_F(ImportTest, DeepNestingHasNoLimitAndRowsFollowTheItems) {
@@ -238,7 +284,7 @@ TEST_F(ImportTest, AFolderOfThousandsReachesTheWindowInAFewBatchesInImportOrder)
 // sub\c.mp4, "loop" a link to the folder itself and "link" a link to sub.
 TEST_F(ImportTest, LinksInsideAFolderAreNotFollowed) {
     const std::string tree = TARNWICK_LINK_TREE;
-    if (GetFileAttributesA((tree + "loop").c_str()) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "no link tree " << tree;
+    if (GetFileAttributesW(Utf8ToWide(tree + "loop").c_str()) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "no link tree " << tree;
     Import({tree});
     std::multiset<std::string> paths;
     for (MediaItem* item : Added()) paths.insert(item->filePath.substr(tree.size()));

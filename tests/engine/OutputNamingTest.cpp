@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 
+#include "Utf8.h"
 #include "AppConfig.h"
 #include "Catalog.h"
 #include "ConvertCommand.h"
@@ -25,14 +26,14 @@ namespace {
 // Every file of a folder (not its sub-folders) with its bytes.
 std::map<std::string, std::string> FolderContents(const std::string& folder) {
     std::map<std::string, std::string> files;
-    WIN32_FIND_DATAA entry;
-    HANDLE search = FindFirstFileA((folder + "*").c_str(), &entry);
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW(Utf8ToWide(folder + "*").c_str(), &entry);
     if (search == INVALID_HANDLE_VALUE) return files;
     do {
         if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            files[entry.cFileName] = ReadWholeFile(folder + entry.cFileName);
+            files[WideToUtf8(entry.cFileName)] = ReadWholeFile(folder + WideToUtf8(entry.cFileName));
         }
-    } while (FindNextFileA(search, &entry));
+    } while (FindNextFileW(search, &entry));
     FindClose(search);
     return files;
 }
@@ -106,9 +107,9 @@ TEST_F(OutputNamingTest, OutputFolderIsTheSourceFolder) {
 std::string UnixPathOf(const std::string& path) {
     using Convert = char*(CDECL*)(const WCHAR*);
     auto convert = reinterpret_cast<Convert>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
     if (!convert) return std::string();
-    std::wstring wide(path.begin(), path.end());
+    std::wstring wide = Utf8ToWide(path);
     char* unix = convert(wide.c_str());
     if (!unix) return std::string();
     std::string result = unix;
@@ -125,10 +126,12 @@ std::string DriveAlias(const std::string& folder) {
 }
 
 std::string ShortNameAlias(const std::string& folder) {
-    char shortName[MAX_PATH] = {};
-    DWORD length = GetShortPathNameA(folder.c_str(), shortName, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH || _stricmp(shortName, folder.c_str()) == 0) return std::string();
-    return shortName;
+    wchar_t shortName[MAX_PATH] = {};
+    DWORD length = GetShortPathNameW(Utf8ToWide(folder).c_str(), shortName, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH || _wcsicmp(shortName, Utf8ToWide(folder).c_str()) == 0) {
+        return std::string();
+    }
+    return WideToUtf8(shortName);
 }
 
 struct MountPointReparseBuffer {
@@ -140,10 +143,10 @@ struct MountPointReparseBuffer {
 };
 
 std::string JunctionAlias(const std::string& folder, const std::string& link) {
-    if (!CreateDirectoryA(link.c_str(), nullptr)) return std::string();
-    UniqueHandle handle(CreateFileA(link.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+    if (!CreateDirectoryW(Utf8ToWide(link).c_str(), nullptr)) return std::string();
+    UniqueHandle handle(CreateFileW(Utf8ToWide(link).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    std::wstring target(folder.begin(), folder.end() - 1);
+    std::wstring target = Utf8ToWide(folder.substr(0, folder.size() - 1));
     std::wstring substitute = L"\\??\\" + target;
     std::vector<char> bytes(sizeof(MountPointReparseBuffer) + (substitute.size() + target.size() + 2) * 2, 0);
     auto* buffer = reinterpret_cast<MountPointReparseBuffer*>(bytes.data());
@@ -158,7 +161,7 @@ std::string JunctionAlias(const std::string& folder, const std::string& link) {
     if (!handle || !DeviceIoControl(handle.Get(), FSCTL_SET_REPARSE_POINT, buffer, 8 + buffer->dataLength, nullptr, 0,
                                     &returned, nullptr)) {
         handle.Reset();
-        RemoveDirectoryA(link.c_str());
+        RemoveDirectoryW(Utf8ToWide(link).c_str());
         return std::string();
     }
     return link + "\\";
@@ -166,9 +169,9 @@ std::string JunctionAlias(const std::string& folder, const std::string& link) {
 
 std::string SubstAlias(const std::string& folder) {
     std::string target = folder.substr(0, folder.size() - 1);
-    if (!DefineDosDeviceA(0, "Q:", target.c_str())) return std::string();
-    if (GetFileAttributesA("Q:\\") == INVALID_FILE_ATTRIBUTES) {
-        DefineDosDeviceA(DDD_REMOVE_DEFINITION, "Q:", nullptr);
+    if (!DefineDosDeviceW(0, L"Q:", Utf8ToWide(target).c_str())) return std::string();
+    if (GetFileAttributesW(L"Q:\\") == INVALID_FILE_ATTRIBUTES) {
+        DefineDosDeviceW(DDD_REMOVE_DEFINITION, L"Q:", nullptr);
         return std::string();
     }
     return "Q:\\";
@@ -198,7 +201,7 @@ TEST_F(OutputNamingTest, OutputFolderReachesTheSourceUnderAnotherName) {
             continue;
         }
         ++tried;
-        ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesA((alias.folder + "c.MP4").c_str())) << alias.kind;
+        ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(Utf8ToWide(alias.folder + "c.MP4").c_str())) << alias.kind;
         GetAppConfig()->savepath = alias.folder;
         sink_->Clear();
         RunConversion(1);
@@ -207,10 +210,10 @@ TEST_F(OutputNamingTest, OutputFolderReachesTheSourceUnderAnotherName) {
         EXPECT_EQ(ConvertOutcome::kSucceeded, end.outcome) << alias.kind << ": " << end.failureText;
         EXPECT_NE(alias.folder + "c.MP4", end.outputPath) << alias.kind;
         EXPECT_EQ(0u, ReadWholeFile(end.outputPath).find("converted from ")) << alias.kind;
-        DeleteFileA(end.outputPath.c_str());
+        DeleteFileW(Utf8ToWide(end.outputPath).c_str());
     }
-    DefineDosDeviceA(DDD_REMOVE_DEFINITION, "Q:", nullptr);
-    RemoveDirectoryA(parent.File("junction").c_str());
+    DefineDosDeviceW(DDD_REMOVE_DEFINITION, L"Q:", nullptr);
+    RemoveDirectoryW(Utf8ToWide(parent.File("junction")).c_str());
     EXPECT_GE(tried, 2);
 }
 
@@ -245,7 +248,7 @@ TEST_F(OutputNamingTest, APersonsFileWithTheNameStaysUntouched) {
     // A source of the list is never an output name, even while its file is gone.
     const std::vector<std::string> gone = MakeSources({output_.File("x (2).MP4")});
     Import({sources[0], gone[0]});
-    DeleteFileA(gone[0].c_str());
+    DeleteFileW(Utf8ToWide(gone[0]).c_str());
     std::vector<MediaItem*> rows = Rows();
     ConvertItem(rows[0]);
     EXPECT_EQ("a file of the person's", ReadWholeFile(output_.File("x.MP4")));
@@ -322,10 +325,10 @@ TEST_F(OutputNamingTest, AnOutputFolderThatCannotBeWrittenFailsBeforeTheTool) {
     const std::vector<std::string> sources = MakeSources({"lost.avi"});
     GetAppConfig()->savepath = output_.File("no such folder\\");
     const std::string journal = program_.File("journal.txt");
-    SetEnvironmentVariableA("FAKE_FFMPEG_JOURNAL", journal.c_str());
+    SetEnvironmentVariableW(L"FAKE_FFMPEG_JOURNAL", Utf8ToWide(journal).c_str());
     Import(sources);
     ConvertItem(Rows()[0]);
-    SetEnvironmentVariableA("FAKE_FFMPEG_JOURNAL", nullptr);
+    SetEnvironmentVariableW(L"FAKE_FFMPEG_JOURNAL", nullptr);
     EXPECT_EQ(ConvertFailure::kOutputNotCreated, Rows()[0]->convertFailure);
     EXPECT_EQ("无法创建输出文件（错误 3）", Rows()[0]->convertFailureText);
     EXPECT_FALSE(FileExists(journal)) << "the tool was started";
@@ -339,7 +342,7 @@ TEST(OutputReservationTest, RemovesOnlyTheFileItMade) {
     OutputReservation second = OutputReservation::Take(folder.Path(), "t", ".MP4", folder.File("t.avi"), nullptr);
     EXPECT_EQ(folder.File("t (1).MP4"), second.Path());
     // Someone moved the first one away and put another file in its place: not ours to remove.
-    ASSERT_TRUE(MoveFileA(first.Path().c_str(), folder.File("moved.MP4").c_str()));
+    ASSERT_TRUE(MoveFileW(Utf8ToWide(first.Path()).c_str(), Utf8ToWide(folder.File("moved.MP4")).c_str()));
     ASSERT_TRUE(WriteTextFile(first.Path(), "someone else's"));
     EXPECT_FALSE(first.Remove());
     EXPECT_EQ("someone else's", ReadWholeFile(first.Path()));

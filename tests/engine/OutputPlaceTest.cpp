@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "Utf8.h"
 #include "AppConfig.h"
 #include "Catalog.h"
 #include "ConvertCommand.h"
@@ -28,7 +29,7 @@ struct FileDates {
 
 bool ReadDates(const std::string& path, FileDates& dates) {
     WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+    if (!GetFileAttributesExW(Utf8ToWide(path).c_str(), GetFileExInfoStandard, &data)) return false;
     dates.created = data.ftCreationTime;
     dates.written = data.ftLastWriteTime;
     return true;
@@ -43,7 +44,7 @@ bool BackDate(const std::string& path, WORD day) {
     SYSTEMTIME when = {2011, 3, 0, day, 9, 30, 15, 0};
     FILETIME time;
     SystemTimeToFileTime(&when, &time);
-    HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+    HANDLE file = CreateFileW(Utf8ToWide(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                               OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     const bool set = SetFileTime(file, &time, nullptr, &time);
@@ -63,7 +64,7 @@ protected:
         config->outputplace = APPCONFIG::kOutputPlaceFolder;
         config->keepdates = 1;
         config->hwencode = 0;
-        SetEnvironmentVariableA("FAKE_FFMPEG_ENCODERS", nullptr);
+        SetEnvironmentVariableW(L"FAKE_FFMPEG_ENCODERS", nullptr);
     }
     // Writes each file (relative to media_) with contents of its own; folders are made.
     std::vector<std::string> MakeTree(const std::vector<std::string>& files) {
@@ -230,7 +231,7 @@ TEST_F(OutputPlaceTest, OutputKeepsTheSourcesDates) {
 // command uses it; when the encode of an item then fails, the item is converted again at
 // once in software, the person sees one conversion, and the log says why.
 TEST_F(OutputPlaceTest, HardwareEncodeAndItsSoftwareFallback) {
-    SetEnvironmentVariableA("FAKE_FFMPEG_ENCODERS", "h264_nvenc,hevc_nvenc,h264_qsv");
+    SetEnvironmentVariableW(L"FAKE_FFMPEG_ENCODERS", L"h264_nvenc,hevc_nvenc,h264_qsv");
     // The driver library beside the converter, where it would load it from; none for Quick Sync.
     const std::string ffmpeg = program_.File("ffmpeg.exe");
     EXPECT_FALSE(HardwareEncoderRuntimePresent(ffmpeg, "h264_nvenc"));

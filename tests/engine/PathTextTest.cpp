@@ -4,7 +4,7 @@
 
 #include "PathText.h"
 #include "TempFolder.h"
-#include "TextCodec.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ TEST(PathTextTest, AddTrailingBackslash) {
 
 TEST(PathTextTest, FileTitle) {
     TempFolder folder;
-    CreateDirectoryA(folder.File("clip.d").c_str(), nullptr);
+    CreateDirectoryW(Utf8ToWide(folder.File("clip.d")).c_str(), nullptr);
     EXPECT_EQ("trip", GetFileTitle("D:\\Video\\trip.avi"));
     EXPECT_EQ("trip.tar", GetFileTitle("D:/Video/trip.tar.gz"));
     EXPECT_EQ("movie", GetFileTitle("D:\\a.b\\movie"));
@@ -72,10 +72,11 @@ TEST(PathTextTest, FileSizeTable) {
     for (const auto& [size, expected] : table) EXPECT_EQ(expected, FormatFileSize(size)) << size;
 }
 
-TEST(PathTextTest, UpperAsciiLeavesDoubleByteCharactersAlone) {
+TEST(PathTextTest, UpperAsciiLeavesOtherCharactersAlone) {
     EXPECT_EQ("MP4", UpperAscii("mp4"));
-    // GBK "癮" is B0 61: its trail byte is the letter a, which must stay as it is.
-    EXPECT_EQ("癮A", UpperAscii("癮a"));
+    // 癮 was B0 61 in GBK, a trail byte equal to the letter a; in UTF-8 no byte of a longer
+    // character is a letter, and such characters keep their case.
+    EXPECT_EQ(u8"癮Aé봄🎬SS", UpperAscii(u8"癮aé봄🎬ss"));
 }
 
 // The folder walk files a found file under its folder's key and its name, without asking the
@@ -94,6 +95,7 @@ TEST(PathTextTest, ItemPathKeysCompareNamesAsTheFileSystemDoes) {
         {"фильм.avi", "ФИЛЬМ.avi", true}, {"ａｂ.mp4", "ＡＢ.mp4", true},  // full-width letters have cases too
         {"ü.mp4", "u.mp4", false},        {"a.mp4", "a.mp4.", true},      {"a.mp4", "a.mp4 ", true},
         {"a.mp4", "a.mp4. .", true},      {"a.mp4", "a .mp4", false},     {"a.mp4", "a.mp", false},
+        {"봄날 🎬.mp4", "봄날 🎬.MP4", true}, {"straße.mp4", "STRASSE.mp4", false},  // no case folding to SS
     };
     const std::string folder = "C:\\Media\\视频 Folder\\";
     const std::wstring folderKey = ItemPathKey(folder);
@@ -105,7 +107,7 @@ TEST(PathTextTest, ItemPathKeysCompareNamesAsTheFileSystemDoes) {
         EXPECT_EQ(c.same, a == b) << c.a << " | " << c.b;
         const std::string nameA = c.a, nameB = c.b;
         if (nameA.find_last_not_of(". ") + 1 == nameA.size() && nameB.find_last_not_of(". ") + 1 == nameB.size()) {
-            const std::wstring wideA = AnsiToWide(nameA), wideB = AnsiToWide(nameB);
+            const std::wstring wideA = Utf8ToWide(nameA), wideB = Utf8ToWide(nameB);
             const bool systemSame = CompareStringOrdinal(wideA.c_str(), -1, wideB.c_str(), -1, TRUE) == CSTR_EQUAL;
             EXPECT_EQ(systemSame, a == b) << c.a << " | " << c.b;
         }

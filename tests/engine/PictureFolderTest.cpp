@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "Utf8.h"
 #include "PictureFolder.h"
 #include "TempFolder.h"
 
@@ -17,7 +18,7 @@ std::string FolderOf(const std::string& path) { return path.substr(0, path.find_
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
 bool FolderExists(const std::string& path) {
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    const DWORD attributes = GetFileAttributesW(Utf8ToWide(path).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
@@ -57,7 +58,7 @@ TEST(PictureFolderTest, AStartRemovesLeftoversOfCopiesThatAreGoneAndKeepsItsOwn)
     const std::string root = PicturesRoot();
     const std::string crashed = root + "1-0\\";
     const std::string stray = root + "not-a-session\\";
-    for (const std::string& folder : {crashed, crashed + "0\\", stray}) CreateDirectoryA(folder.c_str(), nullptr);
+    for (const std::string& folder : {crashed, crashed + "0\\", stray}) CreateDirectoryW(Utf8ToWide(folder).c_str(), nullptr);
     ASSERT_TRUE(WriteTextFile(crashed + "0\\PRE7.jpg", "x"));
     ASSERT_TRUE(WriteTextFile(stray + "PRE8.jpg", "x"));
 

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "Utf8.h"
 #include "ChildStart.h"
 #include "ProcessRunner.h"
 #include "TempFolder.h"
@@ -125,7 +126,7 @@ TEST(RunProcessWatchedTest, LimitsStopAndCrashes) {
         {"crash", "fault", INFINITE, INFINITE, false, 0, ChildEnd::kExited, 0xC0000005, "before fault"},
     };
     for (const WatchCase& c : table) {
-        UniqueHandle stop(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+        UniqueHandle stop(CreateEventW(nullptr, TRUE, FALSE, nullptr));
         std::string output;
         ChildWatch watch;
         watch.timeLimitMs = c.timeLimitMs;
@@ -155,8 +156,8 @@ TEST(RunProcessWatchedTest, AProgramThatDoesNotExistIsNotStarted) {
 class HeldProgram {
 public:
     HeldProgram() : path_(folder_.File("held.exe")) {
-        CopyFileA((TestBinaryFolder() + "childtool.exe").c_str(), path_.c_str(), FALSE);
-        holder_.Reset(CreateFileA(path_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+        CopyFileW(Utf8ToWide(TestBinaryFolder() + "childtool.exe").c_str(), Utf8ToWide(path_).c_str(), FALSE);
+        holder_.Reset(CreateFileW(Utf8ToWide(path_).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
     }
     bool Held() const { return holder_.Valid(); }
     void Release() { holder_.Reset(); }
@@ -230,10 +231,10 @@ TEST(ChildProcessJobTest, KillingTheProgramEndsItsChildren) {
     TempFolder folder;
     const std::string pidFile = folder.File("child.pid");
     std::string command = "\"" + TestBinaryFolder() + "jobholder.exe\" " + Child("pidfile \"" + pidFile + "\" 60000");
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process{};
-    ASSERT_TRUE(CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+    ASSERT_TRUE(CreateProcessW(nullptr, Utf8ToWide(command).data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
     UniqueHandle holder(process.hProcess), holderThread(process.hThread);
     std::string pid;
     for (int i = 0; i < 200 && pid.empty(); ++i) {

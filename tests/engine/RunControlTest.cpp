@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "Utf8.h"
 #include "AppConfig.h"
 #include "Catalog.h"
 #include "ConvertCommand.h"
@@ -30,8 +31,8 @@ namespace {
 class FolderChanges {
 public:
     explicit FolderChanges(const std::string& folder)
-        : handle_(FindFirstChangeNotificationA(
-              folder.c_str(), FALSE,
+        : handle_(FindFirstChangeNotificationW(
+              Utf8ToWide(folder).c_str(), FALSE,
               FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE)) {}
     ~FolderChanges() {
         if (handle_ != INVALID_HANDLE_VALUE) FindCloseChangeNotification(handle_);
@@ -83,12 +84,12 @@ protected:
         PROCESSENTRY32 entry{};
         entry.dwSize = sizeof(entry);
         for (BOOL more = Process32First(snapshot.Get(), &entry); more; more = Process32Next(snapshot.Get(), &entry)) {
-            if (_stricmp(entry.szExeFile, "ffmpeg.exe") != 0) continue;
+            if (_wcsicmp(entry.szExeFile, L"ffmpeg.exe") != 0) continue;
             UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
-            char image[MAX_PATH] = {};
+            wchar_t image[MAX_PATH] = {};
             DWORD size = MAX_PATH;
-            if (process && QueryFullProcessImageNameA(process.Get(), 0, image, &size) &&
-                _stricmp(image, program_.File("ffmpeg.exe").c_str()) == 0) {
+            if (process && QueryFullProcessImageNameW(process.Get(), 0, image, &size) &&
+                _wcsicmp(image, Utf8ToWide(program_.File("ffmpeg.exe")).c_str()) == 0) {
                 ++running;
             }
         }
@@ -117,10 +118,10 @@ TEST_F(RunControlTest, FailureReasonsSayWhyInWords) {
     std::vector<std::string> sources;
     for (const Case& c : table) sources.push_back(MakeSource(c.name, c.directives, c.bytes));
     const std::string journal = program_.File("journal.txt");
-    SetEnvironmentVariableA("FAKE_FFMPEG_JOURNAL", journal.c_str());
+    SetEnvironmentVariableW(L"FAKE_FFMPEG_JOURNAL", Utf8ToWide(journal).c_str());
     Import(sources);
     RunConversion(1);
-    SetEnvironmentVariableA("FAKE_FFMPEG_JOURNAL", nullptr);
+    SetEnvironmentVariableW(L"FAKE_FFMPEG_JOURNAL", nullptr);
     const std::vector<std::string> lines = LogLines();
     std::vector<MediaItem*> rows = Rows();
     for (size_t i = 0; i < table.size(); ++i) {
@@ -164,7 +165,7 @@ TEST_F(RunControlTest, StopEndsRunningConversionsAndStartsNoNewOne) {
     const std::string finished = MakeSource("done first.avi", "");
     sources.insert(sources.begin(), finished);
     Import(sources);
-    UniqueHandle stop(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    UniqueHandle stop(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     ConvertSettings settings = ConvertSettings::FromConfig();
     settings.maxthread = 2;
     settings.stopEvent = stop.Get();
@@ -195,7 +196,7 @@ TEST_F(RunControlTest, StopEndsRunningConversionsAndStartsNoNewOne) {
     EXPECT_EQ(4u, sink_->Records(UM_CONVERT_BEGIN).size()) << "the run's begin and three items'";
 
     // The next run converts again.
-    for (const std::string& source : sources) DeleteFileA((source + ".fake").c_str());
+    for (const std::string& source : sources) DeleteFileW(Utf8ToWide(source + ".fake").c_str());
     ResetEvent(stop.Get());
     run = std::thread([&] { ConvertCoordinator(sink_->Handle(), settings); });
     run.join();

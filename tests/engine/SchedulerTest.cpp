@@ -7,6 +7,7 @@
 
 #include <map>
 
+#include "Utf8.h"
 #include "Catalog.h"
 #include "ConvertScheduler.h"
 #include "EngineFixture.h"
@@ -161,7 +162,7 @@ TEST_F(SchedulerTest, ASecondRunConvertsEveryRowAgain) {
     sink_->Clear();
     RunConversion(2);
     ExpectEveryRowOnce(RunRecords(), Rows());
-    DeleteFileA(output_.File("clip001.MKV").c_str());
+    DeleteFileW(Utf8ToWide(output_.File("clip001.MKV")).c_str());
     sink_->Clear();
     RunConversion(2);
     ExpectEveryRowOnce(RunRecords(), Rows());
@@ -186,7 +187,7 @@ TEST_F(SchedulerTest, RowWithoutAnItemIsPassedOver) {
 }
 
 TEST_F(SchedulerTest, MissingScriptIsReportedOncePerRunAndOncePerItem) {
-    DeleteFileA(program_.File("data\\param.lua").c_str());
+    DeleteFileW(Utf8ToWide(program_.File("data\\param.lua")).c_str());
     currentPreset.tabIndex = 0;
     currentPreset.resolution = "320x240";
     Import(MakeSources(2));

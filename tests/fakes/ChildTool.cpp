@@ -16,6 +16,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include "WideArguments.h"
 
 namespace {
 
@@ -24,15 +27,15 @@ void Write(HANDLE to, const char* data, DWORD size) {
     WriteFile(to, data, size, &written, nullptr);
 }
 
-int StartGrandchild(const char* self, const char* ms) {
-    std::string command = std::string("\"") + self + "\" late " + ms;
-    STARTUPINFOA startup{};
+int StartGrandchild(const std::string& self, const std::string& ms) {
+    std::wstring command = Utf8ToWide("\"" + self + "\" late " + ms);
+    STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION process{};
-    if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
         return 2;
     }
     CloseHandle(process.hThread);
@@ -42,7 +45,12 @@ int StartGrandchild(const char* self, const char* ms) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main() {
+    const std::vector<std::string> arguments = WideArguments();
+    const int argc = static_cast<int>(arguments.size());
+    std::vector<const char*> pointers;
+    for (const std::string& argument : arguments) pointers.push_back(argument.c_str());
+    const char* const* argv = pointers.data();
     if (argc < 2) return 64;
     std::string mode = argv[1];
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -64,7 +72,7 @@ int main(int argc, char** argv) {
         return argc > 3 ? atoi(argv[3]) : 0;
     } else if (mode == "touch" && argc > 2) {
         if (argc > 3) Sleep(static_cast<DWORD>(atoi(argv[3])));
-        FILE* file = fopen(argv[2], "wb");
+        FILE* file = OpenUtf8File(argv[2], L"wb");
         if (!file) return 3;
         fputs("touched", file);
         fclose(file);
@@ -75,7 +83,7 @@ int main(int argc, char** argv) {
         Sleep(static_cast<DWORD>(atoi(argv[2])));
         Write(out, "late done", 9);
     } else if (mode == "pidfile" && argc > 3) {
-        FILE* file = fopen(argv[2], "wb");
+        FILE* file = OpenUtf8File(argv[2], L"wb");
         if (!file) return 3;
         fprintf(file, "%lu", GetCurrentProcessId());
         fclose(file);

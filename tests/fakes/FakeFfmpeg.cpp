@@ -37,11 +37,13 @@
 #include <string>
 #include <vector>
 
+#include "WideArguments.h"
+
 namespace {
 
 std::map<std::string, std::string> ReadDirectives(const std::string& source) {
     std::map<std::string, std::string> directives;
-    FILE* file = fopen((source + ".fake").c_str(), "rb");
+    FILE* file = OpenUtf8File(source + ".fake", L"rb");
     if (!file) return directives;
     char line[1024];
     while (fgets(line, sizeof(line), file)) {
@@ -61,7 +63,7 @@ int Number(const std::map<std::string, std::string>& directives, const char* key
 
 std::string ReadFileText(const std::string& path) {
     std::string text;
-    FILE* file = fopen(path.c_str(), "rb");
+    FILE* file = OpenUtf8File(path, L"rb");
     if (!file) return text;
     char buffer[4096];
     size_t got;
@@ -71,7 +73,7 @@ std::string ReadFileText(const std::string& path) {
 }
 
 bool WriteFileText(const std::string& path, const std::string& text) {
-    FILE* file = fopen(path.c_str(), "wb");
+    FILE* file = OpenUtf8File(path, L"wb");
     if (!file) return false;
     fwrite(text.data(), 1, text.size(), file);
     fclose(file);
@@ -79,13 +81,13 @@ bool WriteFileText(const std::string& path, const std::string& text) {
 }
 
 void Journal(const char* event, const std::string& output) {
-    char journal[MAX_PATH] = {};
-    if (!GetEnvironmentVariableA("FAKE_FFMPEG_JOURNAL", journal, MAX_PATH)) return;
+    wchar_t journal[MAX_PATH] = {};
+    if (!GetEnvironmentVariableW(L"FAKE_FFMPEG_JOURNAL", journal, MAX_PATH)) return;
     LARGE_INTEGER now{};
     QueryPerformanceCounter(&now);
     std::string line = std::string(event) + " " + std::to_string(now.QuadPart) + " " + output + "\n";
     // One append-only write per line keeps lines of parallel children whole.
-    HANDLE file = CreateFileA(journal, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+    HANDLE file = CreateFileW(journal, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
     DWORD written = 0;
@@ -110,9 +112,9 @@ const char kBuiltInReport[] =
 
 std::vector<std::string> ClaimedEncoders() {
     std::vector<std::string> names;
-    char list[1024] = {};
-    if (!GetEnvironmentVariableA("FAKE_FFMPEG_ENCODERS", list, sizeof(list))) return names;
-    std::string text = list;
+    wchar_t list[1024] = {};
+    if (!GetEnvironmentVariableW(L"FAKE_FFMPEG_ENCODERS", list, 1024)) return names;
+    std::string text = WideToUtf8(list);
     for (size_t start = 0; start <= text.size();) {
         size_t comma = text.find(',', start);
         if (comma == std::string::npos) comma = text.size();
@@ -148,14 +150,15 @@ int AnswerEncoderQuestions(const std::vector<std::string>& args) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+int main() {
+    std::vector<std::string> args = WideArguments();
+    if (!args.empty()) args.erase(args.begin());
     const int encoderAnswer = AnswerEncoderQuestions(args);
     if (encoderAnswer >= 0) return encoderAnswer;
     if (args.size() < 2 || args[0] != "-i") return 64;
     const std::string source = args[1];
     std::map<std::string, std::string> directives = ReadDirectives(source);
-    const bool exists = GetFileAttributesA(source.c_str()) != INVALID_FILE_ATTRIBUTES;
+    const bool exists = GetFileAttributesW(Utf8ToWide(source).c_str()) != INVALID_FILE_ATTRIBUTES;
 
     if (args.size() == 2) {  // probe
         Sleep(static_cast<DWORD>(Number(directives, "probe-sleep")));
@@ -180,7 +183,7 @@ int main(int argc, char** argv) {
     if (int partial = Number(directives, "convert-partial")) WriteFileText(output, std::string(partial, 'p'));
     if (Number(directives, "convert-hang")) Sleep(INFINITE);
     auto refused = directives.find("convert-refuse");
-    if (refused != directives.end() && std::string(GetCommandLineA()).find(refused->second) != std::string::npos) {
+    if (refused != directives.end() && WideToUtf8(GetCommandLineW()).find(refused->second) != std::string::npos) {
         Print(false, "[" + refused->second +
                          " @ 0000000000a1b2c3] No capable devices found\r\n"
                          "Error initializing output stream 0:0 -- Error while opening encoder\r\n");
@@ -212,7 +215,7 @@ int main(int argc, char** argv) {
     if (Number(directives, "convert-empty")) {
         WriteFileText(output, "");
     } else if (!Number(directives, "convert-nooutput")) {
-        std::string commandLine = GetCommandLineA();
+        std::string commandLine = WideToUtf8(GetCommandLineW());
         if (!WriteFileText(output, "converted from " + source + "\nargs: " + commandLine + "\n")) {
             Journal("end", output);
             return 2;

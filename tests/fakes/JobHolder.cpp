@@ -6,10 +6,11 @@
 #include <string>
 
 #include "ProcessRunner.h"
+#include "Utf8.h"
 
 int main() {
     // The rest of the command line after this program's own (quoted) path.
-    std::string line = GetCommandLineA();
+    std::string line = WideToUtf8(GetCommandLineW());
     size_t rest = line[0] == '"' ? line.find('"', 1) + 1 : line.find(' ');
     if (rest == std::string::npos || rest >= line.size()) return 64;
     DWORD exitCode = 0;

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "AdFeed.h"
+#include "Utf8.h"
 #include "AppInfo.h"
 #include "MainWindowLink.h"
 #include "OnlineFixture.h"
@@ -66,6 +67,18 @@ TEST_F(AdFeedTest, ThreeBlocksGiveThreeAdsAndTheWindowGetsTheFirst) {
 }
 
 // What the window's timer 2 shows at 3, 6 and 9 seconds after the feed, and after that.
+// The maker's server sends its feed in the code page without saying so: the caption is that
+// text's characters (those the code page holds).
+TEST_F(AdFeedTest, FeedWithoutACharsetIsTheCodePagesText) {
+    const std::string caption = u8"第一|tip one";
+    const std::string bytes = Utf8ToCodePage("<ad><name>" + caption + "</name><url>ad1.png</url></ad>");
+    server_.SetHandler([bytes](const ServerRequest&) { return ServerReply{200, bytes}; });
+    EXPECT_EQ(1u, RunAdFeed(GetAppInfo(), true, FeedUrl()));
+    std::vector<SunkMessage> ads = sink_.Messages(UM_SET_AD);
+    ASSERT_EQ(1u, ads.size());
+    EXPECT_EQ(CodePageToUtf8(Utf8ToCodePage(caption)), ads[0].wText);
+}
+
 TEST_F(AdFeedTest, RotationShowsSecondThirdThenFirst) {
     Serve("", kThreeAds);
     ASSERT_EQ(3u, RunAdFeed(GetAppInfo(), true, FeedUrl()));

@@ -15,7 +15,7 @@
 #include "Log.h"
 #include "OnlineFixture.h"
 #include "TempFolder.h"
-#include "TextCodec.h"
+#include "Utf8.h"
 #include "WindowMessages.h"
 
 namespace {
@@ -63,8 +63,8 @@ TEST_F(HostileReplyTest, RedirectToAShareOrAFileIsRefused) {
         std::vector<std::string> paths = server_.Paths();
         EXPECT_LT(asked, paths.size());
         for (size_t i = asked; i < paths.size(); ++i) EXPECT_EQ(documentPath, paths[i]);
-        EXPECT_TRUE(LogHas(L"refused the redirect from " + AnsiToWide(server_.Root())));
-        EXPECT_TRUE(LogHas(AnsiToWide(location)));
+        EXPECT_TRUE(LogHas(L"refused the redirect from " + Utf8ToWide(server_.Root())));
+        EXPECT_TRUE(LogHas(Utf8ToWide(location)));
     }
 }
 
@@ -143,7 +143,7 @@ TEST_P(FetchMethodTest, RedirectToAShareIsRefused) {
     std::string text;
     EXPECT_FALSE(GetParam().fetch(server_.Root() + "share.xml", text));
     EXPECT_EQ(std::vector<std::string>{"/share.xml"}, server_.Paths());
-    EXPECT_TRUE(LogHas(L"refused the redirect from " + AnsiToWide(server_.Root()) + L"share.xml"));
+    EXPECT_TRUE(LogHas(L"refused the redirect from " + Utf8ToWide(server_.Root()) + L"share.xml"));
 }
 
 TEST_P(FetchMethodTest, RedirectToAnotherPathIsFollowed) {
@@ -255,11 +255,11 @@ TEST_F(HostileReplyTest, OutsideTextCannotForgeLogLines) {
         "2019", "<news>line one\r\n" + forged + "\nmore</news><downurl>http://127.0.0.1/\r\n" + forged + "</downurl>"));
     RunCheck(true);
     std::vector<std::wstring> lines = Lines(LogText());
-    for (const std::wstring& line : lines) EXPECT_NE(0u, line.find(AnsiToWide(forged))) << WideToAnsi(line);
-    std::wstring escaped = AnsiToWide("line one\\r\\n" + forged + "\\nmore");
+    for (const std::wstring& line : lines) EXPECT_NE(0u, line.find(Utf8ToWide(forged))) << WideToUtf8(line);
+    std::wstring escaped = Utf8ToWide("line one\\r\\n" + forged + "\\nmore");
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                             [&](const std::wstring& line) { return line.find(escaped) != std::wstring::npos; }));
-    EXPECT_TRUE(LogHas(AnsiToWide("refused to open the address from the server: http://127.0.0.1/\\r\\n" + forged)));
+    EXPECT_TRUE(LogHas(Utf8ToWide("refused to open the address from the server: http://127.0.0.1/\\r\\n" + forged)));
     // The status line shows the news as it came.
     EXPECT_EQ("line one\r\n" + forged + "\nmore", sink_.Texts(UM_SET_STATUS).at(0));
 }

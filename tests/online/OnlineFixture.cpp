@@ -1,3 +1,4 @@
+#include "Utf8.h"
 #include "OnlineFixture.h"
 
 #include <windows.h>
@@ -42,7 +43,7 @@ OnlineTest::OnlineTest() {
     appName_ = "TarnwickOnlineTest-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++);
     app_ = std::make_unique<CAppMainApp>(appName_);
     app_->SetRegistryKey(kProfileRegistryKey);
-    app_->InitApplication(GetModuleHandleA(nullptr), "", 0);
+    app_->InitApplication(GetModuleHandleW(nullptr), "", 0);
     // The settings exist before any thread asks for them, as after start-up.
     GetAppConfig();
     PointAt(server_.Root());
@@ -51,7 +52,7 @@ OnlineTest::OnlineTest() {
 OnlineTest::~OnlineTest() {
     app_.reset();
     std::string key = std::string("software\\") + kProfileRegistryKey + "\\" + appName_;
-    RegDeleteTreeA(HKEY_CURRENT_USER, key.c_str());
+    RegDeleteTreeW(HKEY_CURRENT_USER, Utf8ToWide(key).c_str());
 }
 
 void OnlineTest::PointAt(const std::string& siteRoot) {
@@ -74,7 +75,12 @@ void OnlineTest::Serve(const std::string& doc, const std::string& feed) {
     std::string documentPath = DocumentPath();
     server_.SetHandler([doc, feed, documentPath](const ServerRequest& request) {
         if (request.path == documentPath) return ServerReply{200, doc};
-        if (request.path == "/ads.txt" && !feed.empty()) return ServerReply{200, feed};
+        if (request.path == "/ads.txt" && !feed.empty()) {
+            // The test's texts are UTF-8, and the reply says so.
+            ServerReply reply{200, feed};
+            reply.contentType = "text/plain; charset=utf-8";
+            return reply;
+        }
         return ServerReply{404, ""};
     });
 }

@@ -13,7 +13,7 @@
 #include "OnlineFixture.h"
 #include "PageAddresses.h"
 #include "TempFolder.h"
-#include "TextCodec.h"
+#include "Utf8.h"
 #include "WindowMessages.h"
 
 namespace {

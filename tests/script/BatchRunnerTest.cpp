@@ -7,6 +7,7 @@
 #include "ProgramFolder.h"
 #include "TempFolder.h"
 #include "TextHelpers.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ TEST(BatchRunnerTest, TrailingSlashOrBackslashGivesTheSamePath) {
     std::string base = folder.Path().substr(0, folder.Path().size() - 1);
     std::string report = folder.File("where.txt");
     for (const std::string& given : {base, base + "\\", base + "/"}) {
-        DeleteFileA(report.c_str());
+        DeleteFileW(Utf8ToWide(report).c_str());
         ASSERT_TRUE(RunBatchText(given.c_str(), ReportFolderBatch(report), INFINITE)) << given;
         EXPECT_EQ(Lower(folder.Path()), ReportedFolder(report)) << given;
         EXPECT_FALSE(FileExists(folder.File("tempbat.bat"))) << given;
@@ -47,7 +48,7 @@ TEST(BatchRunnerTest, MissingFolderIsCreatedOneLevelDeep) {
     ASSERT_TRUE(RunBatchText(child.c_str(), ReportFolderBatch(report), INFINITE));
     EXPECT_EQ(Lower(child + "\\"), ReportedFolder(report));
     EXPECT_FALSE(FileExists(child + "\\tempbat.bat"));
-    RemoveDirectoryA(child.c_str());
+    RemoveDirectoryW(Utf8ToWide(child).c_str());
 
     std::string orphan = folder.File("missing\\child");
     ASSERT_TRUE(RunBatchText(orphan.c_str(), ReportFolderBatch(report), INFINITE));
@@ -59,7 +60,7 @@ TEST(BatchRunnerTest, MissingFolderIsCreatedOneLevelDeep) {
 // way the file is written empty, handed to the system and deleted.
 TEST(BatchRunnerTest, EmptyTextRunsAnEmptyFile) {
     TempFolder folder;
-    bool underWine = GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+    bool underWine = GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
     EXPECT_EQ(!underWine, RunBatchText(folder.Path().c_str(), "", INFINITE));
     EXPECT_FALSE(FileExists(folder.File("tempbat.bat")));
 }

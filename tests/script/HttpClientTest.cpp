@@ -9,6 +9,7 @@
 
 #include "CannedHttpServer.h"
 #include "HttpClient.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -63,10 +64,11 @@ TEST(HttpGetTest, CannedRepliesThroughTheThreeGets) {
         {"/nul", {0, "abc"}, {0, "abc"}, {0, "abc"}},
         {"/chunked", {0, ""}, {0, "first-second-third"}, {0, "first-second-third"}},
         {"/charset-lower", {0, "\xE4\xB8\xAD\xE6\x96\x87"}, {0, "\xE4\xB8\xAD\xE6\x96\x87"}, {0, "中文"}},
+        // Only "utf-8" in lower case counts; any other reply is taken as the code page's text.
         {"/charset-upper",
          {0, "\xE4\xB8\xAD\xE6\x96\x87"},
          {0, "\xE4\xB8\xAD\xE6\x96\x87"},
-         {0, "\xE4\xB8\xAD\xE6\x96\x87"}},
+         {0, CodePageToUtf8("\xE4\xB8\xAD\xE6\x96\x87")}},
         {"/status/404", {kHttpFailure, ""}, {kHttpFailure, ""}, {kHttpFailure, ""}},
         {"/status/500", {kHttpFailure, ""}, {kHttpFailure, ""}, {kHttpFailure, ""}},
         {"/status/204", {kHttpFailure, ""}, {kHttpFailure, ""}, {0, ""}},
@@ -185,6 +187,38 @@ TEST(HttpGetTest, DownloadThroughTheCache) {
     EXPECT_EQ("abc", text);
     EXPECT_EQ(0, DownloadToText(text, "http://localhost:1/nothing-listens-here"));
     EXPECT_EQ("", text);
+    CoUninitialize();
+}
+
+// The two fetches that give text read the reply's charset the same way, and both keep the
+// bytes as they came for the script library.
+TEST(HttpGetTest, ReplyCharsetDecidesTheText) {
+    REQUIRE_HTTP_SERVER();
+    CoInitialize(nullptr);
+    const std::string utf8 = "\xE4\xB8\xAD\xE6\x96\x87";
+    const std::string server = "http://localhost:" + std::to_string(TestHttpServer().port);
+    const struct {
+        const char* path;
+        bool saysUtf8;
+        std::string text;
+    } cases[] = {
+        {"/charset-lower", true, "中文"},
+        {"/charset-upper", false, CodePageToUtf8(utf8)},
+    };
+    for (const auto& c : cases) {
+        ReplyBody fetched;
+        EXPECT_EQ(0, HttpGetReply(server + c.path, fetched)) << c.path;
+        ReplyBody downloaded;
+        EXPECT_EQ(1, DownloadReply(downloaded, server + c.path)) << c.path;
+        for (const ReplyBody* reply : {&fetched, &downloaded}) {
+            EXPECT_EQ(utf8, reply->bytes) << c.path;
+            EXPECT_EQ(c.saysUtf8, reply->saysUtf8) << c.path;
+            EXPECT_EQ(c.text, ReplyText(*reply)) << c.path;
+        }
+        std::string text;
+        EXPECT_EQ(1, DownloadToText(text, server + c.path));
+        EXPECT_EQ(c.text, text) << c.path;
+    }
     CoUninitialize();
 }
 

@@ -6,6 +6,7 @@
 #include <wincrypt.h>
 
 #include "Md5.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ std::string SystemMd5Hex(const std::string& bytes) {
     HCRYPTPROV provider = 0;
     HCRYPTHASH hash = 0;
     std::string hex;
-    if (CryptAcquireContextA(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT)) {
+    if (CryptAcquireContextW(&provider, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT)) {
         if (CryptCreateHash(provider, CALG_MD5, 0, 0, &hash)) {
             BYTE digest[16];
             DWORD size = sizeof(digest);
@@ -62,11 +63,14 @@ TEST(Md5Test, LengthsAroundTheBlockBoundaryMatchTheSystemMd5) {
     }
 }
 
-TEST(Md5Test, ChineseIsHashedAsItsGbkBytes) {
-    const std::string zhong = "中";
-    ASSERT_EQ("\xD6\xD0", zhong);
-    EXPECT_EQ(SystemMd5Hex("\xD6\xD0"), Md5Hex(zhong.c_str(), 0));
-    EXPECT_NE(SystemMd5Hex("\xE4\xB8\xAD"), Md5Hex(zhong.c_str(), 0));
+// The digest is of the bytes as given: a GBK script's 中 is hashed as D6 D0, the program's
+// UTF-8 text of it as E4 B8 AD.
+TEST(Md5Test, ChineseIsHashedAsTheBytesGiven) {
+    const std::string gbk = Utf8ToCodePage("中", 936);
+    ASSERT_EQ("\xD6\xD0", gbk);
+    EXPECT_EQ(SystemMd5Hex("\xD6\xD0"), Md5Hex(gbk.c_str(), 0));
+    EXPECT_EQ(SystemMd5Hex("\xE4\xB8\xAD"), Md5Hex("中", 0));
+    EXPECT_NE(Md5Hex("中", 0), Md5Hex(gbk.c_str(), 0));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <shellapi.h>
 
 #include "OpenUrl.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -39,27 +40,27 @@ class RegisteredPageClass {
 public:
     RegisteredPageClass() {
         HKEY key = nullptr;
-        if (RegOpenKeyExA(HKEY_CLASSES_ROOT, ".htm", 0, KEY_READ, &key) == ERROR_SUCCESS) {
+        if (RegOpenKeyExW(HKEY_CLASSES_ROOT, L".htm", 0, KEY_READ, &key) == ERROR_SUCCESS) {
             RegCloseKey(key);
             return;
         }
-        owned_ = RegSetValueA(HKEY_CLASSES_ROOT, ".htm", REG_SZ, kClass, 0) == ERROR_SUCCESS;
+        owned_ = RegSetValueW(HKEY_CLASSES_ROOT, L".htm", REG_SZ, kClass, 0) == ERROR_SUCCESS;
     }
     ~RegisteredPageClass() {
         if (!owned_) return;
-        RegDeleteTreeA(HKEY_CLASSES_ROOT, ".htm");
-        RegDeleteKeyA(HKEY_CLASSES_ROOT, ".htm");
-        RegDeleteTreeA(HKEY_CLASSES_ROOT, kClass);
-        RegDeleteKeyA(HKEY_CLASSES_ROOT, kClass);
+        RegDeleteTreeW(HKEY_CLASSES_ROOT, L".htm");
+        RegDeleteKeyW(HKEY_CLASSES_ROOT, L".htm");
+        RegDeleteTreeW(HKEY_CLASSES_ROOT, kClass);
+        RegDeleteKeyW(HKEY_CLASSES_ROOT, kClass);
     }
     bool Owned() const { return owned_; }
     void SetCommand(const std::string& command) {
-        std::string key = std::string(kClass) + "\\shell\\open\\command";
-        RegSetValueA(HKEY_CLASSES_ROOT, key.c_str(), REG_SZ, command.c_str(), 0);
+        std::wstring key = std::wstring(kClass) + L"\\shell\\open\\command";
+        RegSetValueW(HKEY_CLASSES_ROOT, key.c_str(), REG_SZ, Utf8ToWide(command).c_str(), 0);
     }
 
 private:
-    static constexpr char kClass[] = "TarnwickTestPage";
+    static constexpr wchar_t kClass[] = L"TarnwickTestPage";
     bool owned_ = false;
 };
 

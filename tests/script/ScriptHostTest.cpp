@@ -11,7 +11,7 @@
 #include "Log.h"
 #include "ScriptHost.h"
 #include "ScriptTestSupport.h"
-#include "TextCodec.h"
+#include "Utf8.h"
 #include "WindowMessages.h"
 
 namespace {
@@ -102,7 +102,7 @@ TEST_F(ScriptHostTest, ErrorsReachTheLogToo) {
     std::string bytes = ReadWholeFile(logPath);
     ASSERT_GE(bytes.size(), 2u);
     std::wstring wide(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
-    std::string text = WideToAnsi(wide);
+    std::string text = WideToUtf8(wide);
     EXPECT_NE(std::string::npos, text.find(std::string("|") + kErrorPrefix)) << text;
     EXPECT_NE(std::string::npos, text.find("bad load")) << text;
     EXPECT_NE(std::string::npos, text.find("bad preset")) << text;
@@ -256,6 +256,60 @@ TEST_F(ScriptHostTest, ResultsBecomeTexts) {
     }
     Call("fails");
     EXPECT_EQ("no preset", LastStatus(sink_));
+}
+
+// getparam is handed the source type, the category title and the resolution as a GBK script
+// expects them, and its answer, an error and a print come back as the program's text.
+TEST_F(ScriptHostTest, GetparamSeesCodePageTextsAndAnswersInUtf8) {
+    if (GetACP() != 936) GTEST_SKIP() << "the script's bytes here are GBK's: needs code page 936";
+    ASSERT_TRUE(LoadScriptFile(
+        WriteScript(folder_, "param.lua",
+                    "local function hex(s)\n"
+                    "  return (string.gsub(s, '.', function(c) return string.format('%02X', string.byte(c)) end))\n"
+                    "end\n"
+                    "function getparam(source, title, size)\n"
+                    "  return hex(source) .. '|' .. hex(title) .. '|' .. size .. '|高清'\n"
+                    "end\n"
+                    "function bad() error('参数错误', 0) end\n"
+                    "function say() print('转换', #'中') end\n")
+            .c_str()));
+    const struct {
+        const char* function;
+        std::vector<std::string> arguments;
+        const char* result;
+        const char* status;
+    } cases[] = {
+        {"getparam", {"avi", "中文", "640x360"}, "ok:617669|D6D0CEC4|640x360|高清", "<none>"},
+        {"bad", {}, "failed:", "参数错误"},
+        {"say", {}, "ok:", "转换\t2"},
+    };
+    for (const auto& c : cases) {
+        sink_.Clear();
+        EXPECT_EQ(c.result, Call(c.function, c.arguments)) << c.function;
+        EXPECT_EQ(c.status, LastStatus(sink_)) << c.function;
+    }
+}
+
+// The script file is opened by its UTF-16 path, so a folder whose name the code page cannot
+// hold works, for the load, for star.log beside the script and in the error message.
+TEST_F(ScriptHostTest, ScriptPathsNeverPassThroughTheCodePage) {
+    const std::string folder = folder_.File("ก中😀");
+    ASSERT_TRUE(CreateDirectoryW(Utf8ToWide(folder).c_str(), nullptr));
+    const std::string script = folder + "\\param.lua";
+    WriteTextFile(script, "#!/usr/bin/lua\nfunction getparam() star.log('beside') return 'x' end\nlocal = 1\n");
+    EXPECT_FALSE(LoadScriptFile(script.c_str()));
+    // The first line is skipped but still counted.
+    EXPECT_NE(std::string::npos, LastStatus(sink_).find("param.lua:3:")) << LastStatus(sink_);
+
+    WriteTextFile(script, "#!/usr/bin/lua\nfunction getparam() star.log('beside') return 'x' end\n");
+    ASSERT_TRUE(LoadScriptFile(script.c_str())) << LastStatus(sink_);
+    EXPECT_EQ("ok:x", Call("getparam"));
+    EXPECT_EQ("beside", ReadWholeFile(folder + "\\log.txt"));
+
+    sink_.Clear();
+    const std::string missing = folder + "\\missing.lua";
+    EXPECT_FALSE(LoadScriptFile(missing.c_str()));
+    EXPECT_NE(std::string::npos, LastStatus(sink_).find(missing)) << LastStatus(sink_);
 }
 
 TEST_F(ScriptHostTest, StackDepthStaysTheSameOverManyCalls) {

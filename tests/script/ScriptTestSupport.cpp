@@ -1,11 +1,12 @@
 #include "ScriptTestSupport.h"
 
 #include "ScriptHost.h"
+#include "Utf8.h"
 #include "WindowMessages.h"
 
 std::string WriteScript(const TempFolder& folder, const std::string& name, const std::string& code) {
     std::string path = folder.File(name);
-    WriteTextFile(path, code);
+    WriteTextFile(path, Utf8ToCodePage(code));
     return path;
 }
 

@@ -7,7 +7,9 @@
 #include "MessageSink.h"
 #include "TempFolder.h"
 
-// Writes the script as `name` into the folder and returns its path.
+// Writes the script as `name` into the folder and returns its path. The code is the test's
+// UTF-8 and is written in the code page, as a script saved on the system is; a character
+// the code page lacks becomes its default character there.
 std::string WriteScript(const TempFolder& folder, const std::string& name, const std::string& code);
 
 // Runs the chunk in the host's current state and returns its first result as text;

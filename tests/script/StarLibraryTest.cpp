@@ -18,6 +18,7 @@
 #include "ScriptTestSupport.h"
 #include "StarLibrary.h"
 #include "TempFolder.h"
+#include "Utf8.h"
 #include "WindowMessages.h"
 
 namespace {
@@ -29,6 +30,9 @@ const char kPrelude[] =
     "  local parts = {}\n"
     "  for i = 1, select('#', ...) do parts[i] = tostring((select(i, ...))) end\n"
     "  return select('#', ...) .. ':' .. table.concat(parts, '|')\n"
+    "end\n"
+    "function hex(s)\n"
+    "  return (string.gsub(s, '.', function(c) return string.format('%02X', string.byte(c)) end))\n"
     "end\n";
 
 struct MessageBoxCall {
@@ -178,7 +182,7 @@ TEST_F(StarTest, MessageBoxArgumentForms) {
 }
 
 TEST_F(StarTest, LogWritesBesideTheCallingScript) {
-    CreateDirectoryA(folder_.File("data").c_str(), nullptr);
+    CreateDirectoryW(Utf8ToWide(folder_.File("data")).c_str(), nullptr);
     const std::string script = folder_.File("data\\param.lua");
     const std::string absolute = folder_.File("absolute.txt");
     WriteTextFile(script, std::string(kPrelude) +
@@ -225,8 +229,8 @@ TEST_F(StarTest, FileAndImageSizes) {
     WriteTextFile(small, "12345");
     const std::string big = folder_.File("big.bin");
     {
-        HANDLE file =
-            CreateFileA(big.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE file = CreateFileW(Utf8ToWide(big).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
         ASSERT_NE(INVALID_HANDLE_VALUE, file);
         DWORD ignored = 0;
         DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &ignored, nullptr);
@@ -265,7 +269,7 @@ TEST_F(StarTest, FileAndImageSizes) {
         {"show(star.getimagesize(" + Quoted(folder_.File("missing.png")) + "))", "2:-1|-1"},
         {"show(star.getimagesize())", "2:-1|-1"},
     });
-    DeleteFileA(big.c_str());
+    DeleteFileW(Utf8ToWide(big).c_str());
 }
 
 TEST_F(StarTest, CurrentTimeModes) {
@@ -397,11 +401,87 @@ TEST_F(StarTest, SendHttpDataVerbsAndFlags) {
     EXPECT_EQ(0u, unresolved.find("2:|InternetException：")) << unresolved;
 }
 
+// Scripts are written in the code page, so these hold GBK bytes where the code says 中文.
+#define REQUIRE_GBK() \
+    if (GetACP() != 936) GTEST_SKIP() << "the script's bytes here are GBK's: needs code page 936"
+
+// What a GBK script gave and got from the text entries before the program's own texts became
+// UTF-8, it gives and gets now: the entries see the program's text, the script its bytes.
+TEST_F(StarTest, TextEntriesKeepTheScriptsCodePageBytes) {
+    REQUIRE_GBK();
+    ExpectAll({
+        {"hex(star.trim(' 中文 '))", "D6D0CEC4"},
+        {"hex(star.startswith('文', '中'))", "D6D0CEC4"},
+        {"hex(star.startswith('中文', '中'))", "D6D0CEC4"},
+        {"hex(star.unescapeunicode('\\\\u4e2d'))", "D6D0"},
+        {"hex(star.unescapeunicode('中\\\\u6587\\\\n'))", "D6D0CEC46E"},
+        {"hex(star.unescapexml('中&amp;文'))", "D6D026CEC4"},
+        {"hex(star.filterinvalidfilename(' 中:文..'))", "D6D0CEC4"},
+        {"star.encodeurlgbk('中文 a=1')", "%D6%D0%CE%C4 a=1"},
+        {"star.encodeurlutf8('中文')", "%E4%B8%AD%E6%96%87"},
+    });
+    // A character GBK lacks reaches the script as one default character.
+    EXPECT_EQ("1", EvalInHost("return #star.unescapeunicode('\\\\u0e01')"));
+
+    g_boxes.clear();
+    EXPECT_EQ("1", EvalInHost("return star.msgbox('中文', '标题')"));
+    ASSERT_EQ(1u, g_boxes.size());
+    EXPECT_EQ("中文", g_boxes[0].text);
+    EXPECT_EQ("标题", g_boxes[0].caption);
+
+    const std::string logFile = folder_.File("文件.txt");
+    EXPECT_EQ("true", EvalInHost("return tostring(star.log('中文', " + Quoted(logFile) + "))"));
+    EXPECT_EQ("\xD6\xD0\xCE\xC4", ReadWholeFile(logFile));  // the script's bytes, as they were
+}
+
+// The entries whose value is bytes take and give the script's bytes unconverted.
+TEST_F(StarTest, ByteEntriesWorkOnTheScriptsOwnBytes) {
+    REQUIRE_GBK();
+    ExpectAll({
+        {"star.md5('中')", Md5Hex("\xD6\xD0", 2)},
+        {"star.md5('\\228\\184\\173')", Md5Hex("\xE4\xB8\xAD", 3)},
+        {"hex(star.utf8s2ms('\\228\\184\\173\\230\\150\\135'))", "D6D0CEC4"},
+        {"hex(star.utf8s2ms('a\\0b'))", "61"},
+        // 乗 is 81 5C in GBK: its trail byte is the backslash's, and never found as one. (A long
+        // bracket string, since in a quoted one that byte would escape the next.)
+        {"hex([[a\\乗]])", "615C815C"},
+        {"show(star.reversefind([[a\\乗]], [[\\]]))", "1:2"},
+        {"show(star.reversefind([[乗]], [[\\]]))", "0:"},
+        {"show(star.reversefind([[乗\\]], [[\\]]))", "1:3"},
+        {"show(star.reversefind([[中乗文\\x乗]], [[\\]]))", "1:7"},
+        {"show(star.reversefind([[乗乗a]], 'a'))", "1:5"},
+    });
+}
+
+// Reply bodies reach the script as before: gethtml turns a reply that says utf-8 into the
+// code page, everything else (and every body of the other fetches) comes as it came.
+TEST_F(StarTest, ReplyBodiesKeepTheirBytes) {
+    REQUIRE_HTTP_SERVER();
+    REQUIRE_GBK();
+    const CannedHttpServer& server = TestHttpServer();
+    const std::string localhost = "http://localhost:" + std::to_string(server.port);
+    ExpectAll({
+        {"hex(star.gethtml(" + Quoted(server.Url("/charset-lower")) + "))", "D6D0CEC4"},
+        {"hex(star.gethtml(" + Quoted(server.Url("/charset-upper")) + "))", "E4B8ADE69687"},
+        {"hex(star.gethtmlex(" + Quoted(server.Url("/charset-lower")) + "))", "E4B8ADE69687"},
+        {"hex(star.urldownload2str(" + Quoted(localhost + "/charset-lower") + "))", "E4B8ADE69687"},
+    });
+}
+
+TEST_F(StarTest, PostedBodiesKeepTheirBytes) {
+    REQUIRE_SEND_HOST();
+    REQUIRE_GBK();
+    std::string reply = EvalInHost("return hex(star.sendhttpdata(" + Quoted(TestHttpServer().sendHost) +
+                                   ", '/echo', '', '中文', 0, false))");
+    // "body=" and the script's GBK bytes, sent and received as they are.
+    EXPECT_NE(std::string::npos, reply.find("626F64793DD6D0CEC4")) << reply;
+}
+
 // What an outside interpreter does: a bare state, the exported entry point, the table.
 TEST(LuaopenStarTest, InstallsTheSameTableOnABareState) {
     using EntryPoint = int (*)(lua_State*);
     auto entry = reinterpret_cast<EntryPoint>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA(nullptr), "luaopen_star")));
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(nullptr), "luaopen_star")));
     ASSERT_NE(nullptr, entry) << "luaopen_star is not exported";
     lua_State* state = luaL_newstate();
     ASSERT_NE(nullptr, state);
@@ -428,7 +508,8 @@ TEST(LuaopenStarTest, InstallsTheSameTableOnABareState) {
                              "return star.md5('abc') .. '|' .. star.trim('  x ') .. '|' .. star.encodeurlgbk('中') ..\n"
                              "  '|' .. size .. '|' .. (star.getcurrenttime(1) > 0 and 'true' or 'false') .. '|' ..\n"
                              "  star.reversefind('a/b', '/')";
-    ASSERT_EQ(0, luaL_loadstring(state, code.c_str()));
+    // An outside interpreter's script holds code-page bytes too.
+    ASSERT_EQ(0, luaL_loadstring(state, Utf8ToCodePage(code).c_str()));
     ASSERT_EQ(0, lua_pcall(state, 0, 1, 0)) << lua_tostring(state, -1);
     EXPECT_STREQ("900150983CD24FB0D6963F7D28E17F72|x|%D6%D0|5|true|2", lua_tostring(state, -1));
     lua_close(state);

@@ -1,4 +1,4 @@
-// The text helpers as tables of inputs and outputs. Literals are GBK bytes at run time.
+// The text helpers as tables of inputs and outputs. Literals are UTF-8, as the program's texts are.
 #include <gtest/gtest.h>
 
 #include "Log.h"
@@ -31,11 +31,11 @@ TEST(TextHelpersTest, EncodeUrlUtf8) {
     for (const auto& c : cases) EXPECT_EQ(c.expected, EncodeUrlUtf8(c.input)) << c.input;
 }
 
-TEST(TextHelpersTest, Utf8AndAnsiRoundTrip) {
-    EXPECT_EQ("中文", Utf8ToAnsi("\xE4\xB8\xAD\xE6\x96\x87"));
-    EXPECT_EQ("\xE4\xB8\xAD\xE6\x96\x87", AnsiToUtf8("中文"));
-    EXPECT_EQ("", Utf8ToAnsi(static_cast<const char*>(nullptr)));
-    EXPECT_EQ("", AnsiToUtf8(""));
+TEST(TextHelpersTest, CodePageRoundTrip) {
+    EXPECT_EQ("\xD6\xD0\xCE\xC4", Utf8ToCodePage("中文", 936));
+    EXPECT_EQ("中文", CodePageToUtf8("\xD6\xD0\xCE\xC4", 936));
+    EXPECT_EQ("", Utf8ToCodePage(""));
+    EXPECT_EQ("", CodePageToUtf8(""));
 }
 
 TEST(TextHelpersTest, UnescapeXml) {
@@ -54,14 +54,34 @@ TEST(TextHelpersTest, UnescapeXml) {
 
 TEST(TextHelpersTest, UnescapeUnicode) {
     const TextCase cases[] = {
-        {"\\u4e2d", "中"},   {"\\u4E2D\\u6587", "中文"},   {"a\\nb", "anb"},  {"\\\"\\/\\\\\\b\\f\\r\\t", "\"/\\bfrt"},
-        {"\\x41", "\\x41"},  {"ab\\u12G4 and more", "ab"}, {"ab\\u12", "ab"}, {"end\\", "end\\"},
-        {"a\\u0000b", "ab"}, {"\\u0041\\u0062", "Ab"},     {"", ""},
+        {"\\u4e2d", "中"},
+        {"\\u4E2D\\u6587", "中文"},
+        {"a\\nb", "anb"},
+        {"\\\"\\/\\\\\\b\\f\\r\\t", "\"/\\bfrt"},
+        {"\\x41", "\\x41"},
+        {"ab\\u12G4 and more", "ab"},
+        {"ab\\u12", "ab"},
+        {"end\\", "end\\"},
+        {"a\\u0000b", "ab"},
+        {"\\u0041\\u0062", "Ab"},
+        {"", ""},
+        // Any character, whatever the code page holds; a pair of escaped halves is one character.
+        {"\\u0e01", "ก"},
+        {"\\ud83d\\ude00!", "😀!"},
+        {"\\uD83D\\uDE00", "😀"},
+        // A lone half is U+FFFD; what follows it is read as usual.
+        {"\\ud83dx", "\xEF\xBF\xBDx"},
+        {"\\ude00", "\xEF\xBF\xBD"},
+        {"\\ud83d\\u0041",
+         "\xEF\xBF\xBD"
+         "A"},
+        {"\\ud83d\\u12G4", "\xEF\xBF\xBD"},
+        {"\\ud83d\\ud83d\\ude00", "\xEF\xBF\xBD😀"},
+        // In GBK 乗 is 81 5C, whose trail byte reads as a backslash; the UTF-8 text holds none.
+        {"乗n\\n", "乗nn"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.expected, UnescapeUnicode(c.input.c_str())) << c.input;
     EXPECT_EQ("", UnescapeUnicode(nullptr));
-    // A unit the code page lacks comes out as one default character.
-    EXPECT_EQ(1u, UnescapeUnicode("\\u0e01").size());
 }
 
 TEST(TextHelpersTest, FilterInvalidFileName) {

@@ -2,7 +2,9 @@
 // option groups, list rows, disabled buttons, the size event, tooltips and default keys.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <string>
 #include <utility>
 
 #include "SkinTestSupport.h"
@@ -138,14 +140,14 @@ TEST_F(MainInput, RestingOnAControlShowsItsToolTip) {
 // A plain popup window of the program, as a menu is: it takes the mouse where it lies.
 HWND OpenPopupAt(HWND owner, int x, int y, int width, int height) {
     static const ATOM kClass = [] {
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = DefWindowProcA;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "TipTestPopup";
-        return RegisterClassA(&wc);
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"TipTestPopup";
+        return RegisterClassW(&wc);
     }();
-    return CreateWindowExA(WS_EX_TOOLWINDOW, MAKEINTATOM(kClass), "", WS_POPUP | WS_VISIBLE, x, y, width, height, owner,
-                           nullptr, GetModuleHandleA(nullptr), nullptr);
+    return CreateWindowExW(WS_EX_TOOLWINDOW, MAKEINTATOM(kClass), L"", WS_POPUP | WS_VISIBLE, x, y, width, height,
+                           owner, nullptr, GetModuleHandleW(nullptr), nullptr);
 }
 
 // A tip goes with its control, whatever makes the control go and although the mouse does
@@ -227,6 +229,40 @@ TEST_F(MainInput, TheCaptionBandDragsExceptOverButtons) {
     EXPECT_EQ(hit(TestWindow::Center(window_.Find<CControlUI>("closebtn"))), HTCLIENT);
     EXPECT_EQ(hit(TestWindow::Center(window_.Find<CControlUI>("btnAddFile"))), HTCLIENT);
     EXPECT_EQ(hit(POINT{400, 300}), HTCLIENT);
+}
+
+// Typed characters arrive as UTF-16 units (a character beyond the basic plane as two), pasted
+// text as UTF-16; both come out of the edit as the control's UTF-8 text.
+TEST_F(MainInput, TypedAndPastedCharactersOfAnyKindBecomeTheEditsText) {
+    auto* edit = window_.Find<CEditUI>("edtImageSavePath");
+    ASSERT_TRUE(edit);
+    edit->SetAttribute("mouse", "true");
+    edit->SetText("C:\\old\\");
+    window_.ShowWindow(true, true);
+    window_.Click(TestWindow::Center(edit));
+    HWND native = edit->GetNativeWindow();
+    ASSERT_TRUE(native);
+    for (wchar_t unit : std::wstring(L"봄\U0001F3AC")) SendMessageW(native, WM_CHAR, unit, 1);
+    ASSERT_TRUE(OpenClipboard(native));
+    EmptyClipboard();
+    const std::wstring pasted = L" Ñandú 🎉";
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, (pasted.size() + 1) * sizeof(wchar_t));
+    std::memcpy(GlobalLock(memory), pasted.c_str(), (pasted.size() + 1) * sizeof(wchar_t));
+    GlobalUnlock(memory);
+    ASSERT_TRUE(SetClipboardData(CF_UNICODETEXT, memory));
+    CloseClipboard();
+    SendMessageW(native, WM_PASTE, 0, 0);
+    SendMessageW(native, WM_KEYDOWN, VK_RETURN, 1);
+    ASSERT_TRUE(window_.PumpUntil([&] { return !window_.Of("textchanged").empty(); }));
+    EXPECT_EQ("봄🎬 Ñandú 🎉", edit->GetText());
+}
+
+// The skin names its fonts in UTF-8 ("宋体"); the font made for it carries that face name.
+TEST_F(MainInput, TheSkinsFontFaceNamesReachTheFontsTheyMake) {
+    LOGFONTW font = {};
+    ASSERT_TRUE(GetObjectW(window_.Manager().GetFont(0), sizeof font, &font));
+    EXPECT_STREQ(L"宋体", font.lfFaceName);
+    EXPECT_EQ(FW_BOLD, font.lfWeight);
 }
 
 TEST(OptionInput, OptionsOfOneGroupAreExclusive) {

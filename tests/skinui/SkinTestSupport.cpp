@@ -2,6 +2,7 @@
 #include "SkinTestSupport.h"
 
 #include "TempFolder.h"
+#include "Utf8.h"
 
 TestWindow::~TestWindow() {
     if (IsWindow(hWnd_)) DestroyWindow(hWnd_);
@@ -86,6 +87,6 @@ void AddRows(CPaintManagerUI& manager, CListUI& list, int count) {
 
 std::string RenderFolder() {
     std::string folder = TestBinaryFolder() + "skinui-renders\\";
-    CreateDirectoryA(folder.c_str(), nullptr);
+    CreateDirectoryW(Utf8ToWide(folder).c_str(), nullptr);
     return folder;
 }

@@ -58,7 +58,7 @@ protected:
     std::string GetSkinFolder() override { return "skin\\"; }
     std::string GetSkinFile() override { return skinFile_; }
     UILIB_RESOURCETYPE GetResourceType() const override { return type_; }
-    LPCSTR GetResourceID() const override { return MAKEINTRESOURCEA(resourceId_); }
+    LPCWSTR GetResourceID() const override { return MAKEINTRESOURCEW(resourceId_); }
 
 private:
     std::string skinFile_;

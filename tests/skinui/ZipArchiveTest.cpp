@@ -7,7 +7,7 @@
 namespace {
 
 std::string EmbeddedSkin() {
-    HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCEA(kSkinResource), "ZIPRES");
+    HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(kSkinResource), L"ZIPRES");
     const char* data = static_cast<const char*>(LockResource(LoadResource(nullptr, found)));
     return std::string(data, SizeofResource(nullptr, found));
 }

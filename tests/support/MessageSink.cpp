@@ -1,4 +1,5 @@
 // The message sink; see MessageSink.h.
+#include "Utf8.h"
 #include "MessageSink.h"
 
 #include "MainWindowLink.h"
@@ -6,9 +7,9 @@
 
 namespace {
 
-constexpr char kClassName[] = "TarnwickTestMessageSink";
+constexpr wchar_t kClassName[] = L"TarnwickTestMessageSink";
 // Private to the sink: wParam points at the std::function to run.
-const UINT kRunWorkMessage = RegisterWindowMessageA("TarnwickTestMessageSinkRunWork");
+const UINT kRunWorkMessage = RegisterWindowMessageW(L"TarnwickTestMessageSinkRunWork");
 
 std::string TextAt(LPARAM text) { return text ? reinterpret_cast<const char*>(text) : std::string(); }
 
@@ -32,21 +33,21 @@ MessageSink::MessageSink(Options options) : options_(std::move(options)) {
 
 MessageSink::~MessageSink() {
     if (GetMainWindowHandle() == window_) SetMainWindowHandle(nullptr);
-    if (window_) PostMessageA(window_, WM_CLOSE, 0, 0);
+    if (window_) PostMessageW(window_, WM_CLOSE, 0, 0);
     thread_.join();
 }
 
 void MessageSink::ThreadMain() {
     static const ATOM atom = [] {
-        WNDCLASSA windowClass{};
+        WNDCLASSW windowClass{};
         windowClass.lpfnWndProc = &MessageSink::Procedure;
-        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.hInstance = GetModuleHandleW(nullptr);
         windowClass.lpszClassName = kClassName;
-        return RegisterClassA(&windowClass);
+        return RegisterClassW(&windowClass);
     }();
     (void)atom;
     HWND window =
-        CreateWindowExA(0, kClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleA(nullptr), this);
+        CreateWindowExW(0, kClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), this);
     {
         std::lock_guard<std::mutex> guard(lock_);
         window_ = window;
@@ -54,17 +55,17 @@ void MessageSink::ThreadMain() {
     }
     changed_.notify_all();
     MSG message;
-    while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
 }
 
 LRESULT CALLBACK MessageSink::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-        auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
-        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        auto* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     } else if (message == WM_NCDESTROY) {
-        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
+        SetWindowLongPtrW(window, GWLP_USERDATA, 0);
     }
-    auto* sink = reinterpret_cast<MessageSink*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    auto* sink = reinterpret_cast<MessageSink*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     if (message == WM_CLOSE) {
         DestroyWindow(window);
         return 0;
@@ -78,7 +79,7 @@ LRESULT CALLBACK MessageSink::Procedure(HWND window, UINT message, WPARAM wParam
         return 0;
     }
     if (sink && message >= WM_USER) return sink->Deliver(message, wParam, lParam);
-    return DefWindowProcA(window, message, wParam, lParam);
+    return DefWindowProcW(window, message, wParam, lParam);
 }
 
 LRESULT MessageSink::DefaultAnswer(const SunkMessage& sunk) const {
@@ -172,5 +173,5 @@ bool MessageSink::WaitForCount(UINT message, size_t count, DWORD timeoutMs) cons
 }
 
 void MessageSink::RunOnSinkThread(const std::function<void()>& work) {
-    SendMessageA(window_, kRunWorkMessage, reinterpret_cast<WPARAM>(&work), 0);
+    SendMessageW(window_, kRunWorkMessage, reinterpret_cast<WPARAM>(&work), 0);
 }

@@ -3,10 +3,9 @@
 #include <windows.h>
 
 #include <atomic>
-#include <fstream>
-#include <sstream>
 
-#include "TextCodec.h"
+#include "UniqueHandle.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -32,42 +31,49 @@ void RemoveTreeWide(const std::wstring& folder) {
     RemoveDirectoryW(folder.c_str());
 }
 
-void RemoveTree(const std::string& folder) { RemoveTreeWide(L"\\\\?\\" + AnsiToWide(folder)); }
+void RemoveTree(const std::string& folder) { RemoveTreeWide(L"\\\\?\\" + Utf8ToWide(folder)); }
 
 }  // namespace
 
 TempFolder::TempFolder() {
     static std::atomic<int> counter{0};
-    char base[MAX_PATH] = {};
-    GetTempPathA(MAX_PATH, base);
+    wchar_t wideBase[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, wideBase);
+    const std::string base = WideToUtf8(wideBase);
     // Process ids come round again, so a test program that died left folders a later one may
     // be given: only a folder made here and now is taken.
     do {
-        path_ = std::string(base) + "tarnwick-test-" + std::to_string(GetCurrentProcessId()) + "-" +
+        path_ = base + "tarnwick-test-" + std::to_string(GetCurrentProcessId()) + "-" +
                 std::to_string(counter++) + "\\";
-    } while (!CreateDirectoryA(path_.c_str(), nullptr) && GetLastError() == ERROR_ALREADY_EXISTS);
+    } while (!CreateDirectoryW(Utf8ToWide(path_).c_str(), nullptr) && GetLastError() == ERROR_ALREADY_EXISTS);
 }
 
 TempFolder::~TempFolder() { RemoveTree(path_); }
 
 std::string TestBinaryFolder() {
-    char path[MAX_PATH] = {};
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string folder = path;
+    wchar_t path[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::string folder = WideToUtf8(path);
     return folder.substr(0, folder.find_last_of('\\') + 1);
 }
 
 bool WriteTextFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-    return static_cast<bool>(out);
+    UniqueHandle file(CreateFileW(Utf8ToWide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    DWORD written = 0;
+    return file && WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+           written == bytes.size();
 }
 
 std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
+    UniqueHandle file(CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    std::string content;
+    if (!file) return content;
+    char chunk[64 * 1024];
+    DWORD got = 0;
+    while (ReadFile(file.Get(), chunk, sizeof(chunk), &got, nullptr) && got > 0) content.append(chunk, got);
+    return content;
 }
 
 std::vector<std::string> LogFileLines(const std::string& path) {
@@ -75,9 +81,7 @@ std::vector<std::string> LogFileLines(const std::string& path) {
     std::vector<std::string> lines;
     if (bytes.size() < 2) return lines;
     const std::wstring wide(reinterpret_cast<const wchar_t*>(bytes.data() + 2), (bytes.size() - 2) / 2);
-    std::string text(wide.size() * 2 + 1, '\0');
-    text.resize(WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), &text[0],
-                                    static_cast<int>(text.size()), nullptr, nullptr));
+    const std::string text = WideToUtf8(wide);
     size_t start = 0;
     for (size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
         lines.push_back(text.substr(start, end - start));
@@ -85,4 +89,6 @@ std::vector<std::string> LogFileLines(const std::string& path) {
     return lines;
 }
 
-bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool FileExists(const std::string& path) {
+    return GetFileAttributesW(Utf8ToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}

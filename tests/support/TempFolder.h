@@ -1,5 +1,5 @@
 // A fresh folder under the system's temporary folder for one test, removed with everything
-// in it when the test ends.
+// in it when the test ends. Paths are UTF-8, as everywhere in the program.
 #pragma once
 #include <string>
 #include <vector>
@@ -23,6 +23,6 @@ private:
 std::string TestBinaryFolder();
 bool WriteTextFile(const std::string& path, const std::string& bytes);
 std::string ReadWholeFile(const std::string& path);
-// The lines of a log file (UTF-16 with a byte-order mark), in the ANSI code page, without their CR LF.
+// The lines of a log file (UTF-16 with a byte-order mark), as UTF-8, without their CR LF.
 std::vector<std::string> LogFileLines(const std::string& path);
 bool FileExists(const std::string& path);

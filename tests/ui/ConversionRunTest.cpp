@@ -10,6 +10,7 @@
 #include "ItemRow.h"
 #include "MainWindowFixture.h"
 #include "RunRows.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ TEST_F(ConversionRun, RowsGoFromWaitingToConvertedOrFailedAndTheRunReportsBoth) 
     ASSERT_TRUE(MakeClip(output_.File("two.mp4"), 320, 240));
     ASSERT_TRUE(WriteTextFile(output_.File("broken.mp4"), "this is no media file"));
     GetAppConfig()->savepath = output_.File("out\\");
-    CreateDirectoryA(output_.File("out").c_str(), nullptr);
+    CreateDirectoryW(Utf8ToWide(output_.File("out")).c_str(), nullptr);
     ASSERT_TRUE(ChooseAviPreset());
     OpenWindow();
     CListUI* list = FileList();
@@ -136,7 +137,7 @@ TEST_F(ConversionRun, StopEndsTheRunAndANewStartConvertsAgain) {
     for (const std::string& source : sources) before.push_back(ReadWholeFile(source));
     const std::string out = output_.File("out\\");
     GetAppConfig()->savepath = out;
-    CreateDirectoryA(out.c_str(), nullptr);
+    CreateDirectoryW(Utf8ToWide(out).c_str(), nullptr);
     GetAppConfig()->maxthread = 1;
     ASSERT_TRUE(ChooseAviPreset());
     OpenWindow();
@@ -189,9 +190,9 @@ TEST_F(ConversionRun, StartWithAnEmptyListShowsTheNoticeAndStartsNothing) {
     std::string text;
     {
         DialogDriver driver([&](HWND box) {
-            char buffer[256] = {};
-            GetDlgItemTextA(box, 0xFFFF, buffer, sizeof buffer);
-            text = buffer;
+            wchar_t buffer[256] = {};
+            GetDlgItemTextW(box, 0xFFFF, buffer, 256);
+            text = WideToUtf8(buffer);
             ClickDialogButton(box, IDOK);
         });
         Click("btnStart");

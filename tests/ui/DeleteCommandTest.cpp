@@ -1,6 +1,8 @@
 // The "delete" command line: which command lines ask for it, and the deletion that waits
 // until the file is free.
+// clang-format off
 #include <windows.h>
+// clang-format on
 
 #include <gtest/gtest.h>
 
@@ -8,6 +10,7 @@
 
 #include "DeleteCommand.h"
 #include "TempFolder.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -38,7 +41,7 @@ TEST(DeleteCommand, DeletesALockedFileOnceItIsReleased) {
     TempFolder folder;
     const std::string path = folder.File("locked.exe");
     ASSERT_TRUE(WriteTextFile(path, "MZ"));
-    HANDLE lock = CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE lock = CreateFileW(Utf8ToWide(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(INVALID_HANDLE_VALUE, lock);
     std::thread holder([lock] {
         Sleep(1500);

@@ -1,7 +1,9 @@
 // The dialog driver; see DialogDriver.h.
 #include "DialogDriver.h"
 
-#include <cstring>
+#include <string>
+
+#include "Utf8.h"
 
 namespace {
 
@@ -10,17 +12,17 @@ struct Search {
     HWND found;
 };
 
-bool IsDialog(HWND window) {
-    char name[64] = {};
-    GetClassNameA(window, name, sizeof name);
-    return std::strcmp(name, "#32770") == 0;
+std::string ClassOf(HWND window) {
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return WideToUtf8(name);
 }
+
+bool IsDialog(HWND window) { return ClassOf(window) == "#32770"; }
 
 BOOL CALLBACK MatchWindow(HWND window, LPARAM param) {
     auto* search = reinterpret_cast<Search*>(param);
-    char name[64] = {};
-    GetClassNameA(window, name, sizeof name);
-    if (std::strcmp(name, search->className) == 0 && IsWindowVisible(window)) {
+    if (ClassOf(window) == search->className && IsWindowVisible(window)) {
         search->found = window;
         return FALSE;
     }
@@ -39,7 +41,7 @@ HWND FindThreadWindow(DWORD threadId, const char* className) {
 }
 
 void ClickDialogButton(HWND dialog, int id) {
-    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
 // A dialog is shown once its initialisation is over: what the action posts is handled after
@@ -61,9 +63,9 @@ void DialogDriver::Shown(HWND dialog) {
 }
 
 DialogDriver::DialogDriver(std::function<void(HWND dialog)> action)
-    : shown_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
+    : shown_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
     t_waitingDriver = this;
-    hook_ = SetWindowsHookExA(WH_CALLWNDPROCRET, AfterWindowMessage, nullptr, GetCurrentThreadId());
+    hook_ = SetWindowsHookExW(WH_CALLWNDPROCRET, AfterWindowMessage, nullptr, GetCurrentThreadId());
     if (HWND open = FindThreadWindow(GetCurrentThreadId(), "#32770")) Shown(open);
     thread_ = std::thread([this, action] {
         if (WaitForSingleObject(shown_.Get(), kWaitMs) != WAIT_OBJECT_0 || !dialog_.load()) return;

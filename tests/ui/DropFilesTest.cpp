@@ -1,4 +1,4 @@
-// Reading drop handles as the shell builds them, in both text forms; and a drop of thousands
+// Reading drop handles as the shell builds them; and a drop of thousands
 // of files on the real window: every row probed, threads and probes bounded by the probe
 // pool, the window answering throughout.
 #include <gtest/gtest.h>
@@ -18,15 +18,16 @@
 #include "ProbePool.h"
 #include "ProcessCensus.h"
 #include "TempFolder.h"
+#include "Utf8.h"
 
 namespace {
 
-TEST(DropFiles, ReadsEveryPathInOrderInBothForms) {
+TEST(DropFiles, ReadsEveryPathInOrderWithEveryCharacter) {
     const std::string longPath = "C:\\" + std::string(300, 'a') + "\\" + std::string(300, 'b') + ".mp4";
-    const std::vector<std::string> paths = {"C:\\media\\a.mp4", "D:\\视频\\b c.avi", longPath};
-    for (bool wide : {false, true}) {
-        EXPECT_EQ(paths, TakeDroppedPaths(MakeDropHandle(paths, wide))) << (wide ? "wide" : "ansi");
-    }
+    // Names no single code page holds together, and one beyond the basic plane.
+    const std::vector<std::string> paths = {"C:\\media\\a.mp4", "D:\\视频\\b c.avi", "D:\\봄날\\Ñandú.mp4",
+                                            "E:\\🎬 party 🎉.mp4", longPath};
+    EXPECT_EQ(paths, TakeDroppedPaths(MakeDropHandle(paths)));
 }
 
 TEST(DropFiles, AnEmptyDropGivesNoPaths) {
@@ -80,7 +81,7 @@ public:
             while (!stop_) {
                 const DWORD start = GetTickCount();
                 DWORD_PTR result = 0;
-                if (SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, kAnswerLimitMs, &result)) {
+                if (SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, kAnswerLimitMs, &result)) {
                     roundTrips_.push_back(GetTickCount() - start);
                 } else {
                     ++unanswered_;
@@ -144,7 +145,7 @@ protected:
 TEST_F(ThousandsDropped, EveryRowIsProbedOnTheBoundedPoolWhileTheWindowAnswers) {
     const int kFiles = 5000;
     const std::string folder = output_.File("many\\");
-    ASSERT_TRUE(CreateDirectoryA(folder.c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(Utf8ToWide(folder).c_str(), nullptr));
     for (int i = 0; i < kFiles; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "clip%04d.mp4", i);

@@ -5,25 +5,28 @@
 
 #include <cstring>
 
-HDROP MakeDropHandle(const std::vector<std::string>& paths, bool wide) {
-    std::string list;
+#include "Utf8.h"
+
+std::string MakeDropBlock(const std::vector<std::string>& paths) {
+    std::wstring list;
     for (const std::string& path : paths) {
-        if (wide) {
-            const int length = MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, nullptr, 0);
-            std::wstring converted(length, L'\0');
-            MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, &converted[0], length);
-            list.append(reinterpret_cast<const char*>(converted.data()), length * sizeof(wchar_t));
-        } else {
-            list.append(path.c_str(), path.size() + 1);
-        }
+        list += Utf8ToWide(path);
+        list += L'\0';
     }
     // The list ends with an empty name; an empty list is that empty name alone.
-    list.append((paths.empty() ? 2 : 1) * (wide ? sizeof(wchar_t) : 1), '\0');
-    HGLOBAL memory = GlobalAlloc(GHND, sizeof(DROPFILES) + list.size());
-    auto* header = static_cast<DROPFILES*>(GlobalLock(memory));
+    list.append(paths.empty() ? 2 : 1, L'\0');
+    std::string block(sizeof(DROPFILES), '\0');
+    auto* header = reinterpret_cast<DROPFILES*>(&block[0]);
     header->pFiles = sizeof(DROPFILES);
-    header->fWide = wide;
-    std::memcpy(reinterpret_cast<char*>(header) + sizeof(DROPFILES), list.data(), list.size());
+    header->fWide = TRUE;
+    block.append(reinterpret_cast<const char*>(list.data()), list.size() * sizeof(wchar_t));
+    return block;
+}
+
+HDROP MakeDropHandle(const std::vector<std::string>& paths) {
+    const std::string block = MakeDropBlock(paths);
+    HGLOBAL memory = GlobalAlloc(GHND, block.size());
+    std::memcpy(GlobalLock(memory), block.data(), block.size());
     GlobalUnlock(memory);
     return static_cast<HDROP>(memory);
 }

@@ -17,18 +17,20 @@
 #include "ItemRow.h"
 #include "MainWindowFixture.h"
 #include "UniqueHandle.h"
+#include "Utf8.h"
 
 namespace {
 
 // Creates count files "f0000.mp4"... with the given bytes in folder; the paths in order.
 std::vector<std::string> MakeFiles(const std::string& folder, int count, const std::string& bytes = std::string()) {
-    CreateDirectoryA(folder.c_str(), nullptr);
+    CreateDirectoryW(Utf8ToWide(folder).c_str(), nullptr);
     std::vector<std::string> paths;
     for (int i = 0; i < count; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "\\f%04d.mp4", i);
         paths.push_back(folder + name);
-        UniqueHandle file(CreateFileA(paths.back().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+        UniqueHandle file(
+            CreateFileW(Utf8ToWide(paths.back()).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
         DWORD written = 0;
         if (file && !bytes.empty())
             WriteFile(file.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
@@ -67,7 +69,7 @@ protected:
     // the tool for its encoders: the file goes once that run has ended.
     void RemoveTool() {
         const std::string tool = program_.File("ffmpeg.exe");
-        ASSERT_TRUE(PumpUntil([&] { return DeleteFileA(tool.c_str()) || !FileExists(tool); }));
+        ASSERT_TRUE(PumpUntil([&] { return DeleteFileW(Utf8ToWide(tool).c_str()) || !FileExists(tool); }));
     }
     // Scrolls to top and lets the window lay out and paint.
     void ScrollTo(int top) {
@@ -161,7 +163,7 @@ TEST_F(FileListRows, AnOffScreenRowsProbeAndRunShowWhenItComesIntoViewAndClearin
     const std::vector<std::string> paths = MakeFiles(output_.File("run"), 40, "media");
     for (const std::string& path : paths) ASSERT_TRUE(WriteTextFile(path + ".fake", "convert-sleep=200\n"));
     GetAppConfig()->savepath = output_.File("out\\");
-    CreateDirectoryA(output_.File("out").c_str(), nullptr);
+    CreateDirectoryW(Utf8ToWide(output_.File("out")).c_str(), nullptr);
     OpenWindow();
     ASSERT_TRUE(PumpUntil([] { return !currentPreset.categoryTitle.empty(); }));
     // The rows at the end are probed and converted while the list shows its top.
@@ -213,12 +215,13 @@ protected:
 
 TEST_F(FileListPictures, PreviewsAreKeptForRecentRowsOnlyAndFittedAgainOffTheWindowThread) {
     ASSERT_TRUE(MakeClip(output_.File("clip.mp4"), 320, 180));
-    CreateDirectoryA(output_.File("copies").c_str(), nullptr);
+    CreateDirectoryW(Utf8ToWide(output_.File("copies")).c_str(), nullptr);
     const int kCopies = FileRows::kKeptPictures + 12;
     for (int i = 0; i < kCopies; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "copies\\c%03d.mp4", i);
-        ASSERT_TRUE(CopyFileA(output_.File("clip.mp4").c_str(), output_.File(name).c_str(), FALSE));
+        ASSERT_TRUE(
+            CopyFileW(Utf8ToWide(output_.File("clip.mp4")).c_str(), Utf8ToWide(output_.File(name)).c_str(), FALSE));
     }
     OpenWindow();
     Drop({output_.File("copies")});

@@ -18,7 +18,7 @@ protected:
     }
     void TearDown() override {
         SetSettings(APPCONFIG::kOutputPlaceFolder, 1, 0);
-        SetEnvironmentVariableA("FAKE_FFMPEG_ENCODERS", nullptr);
+        SetEnvironmentVariableW(L"FAKE_FFMPEG_ENCODERS", nullptr);
         MainWindowFixture::TearDown();
     }
     static void SetSettings(int place, int keepDates, int hardware) {
@@ -93,7 +93,7 @@ TEST_F(MainMenuSettings, RowsShowTheSettingsAndSaveEachChoiceAtOnce) {
 
 TEST_F(MainMenuSettings, HardwareRowWorksOnceAnEncoderDoes) {
     // The fake tool claims h264_nvenc and its driver library lies beside it.
-    SetEnvironmentVariableA("FAKE_FFMPEG_ENCODERS", "h264_nvenc");
+    SetEnvironmentVariableW(L"FAKE_FFMPEG_ENCODERS", L"h264_nvenc");
     ASSERT_TRUE(WriteTextFile(program_.File("nvEncodeAPI64.dll"), "stands in for the driver"));
     OpenWindow();
     ASSERT_TRUE(DetectionDone());
@@ -108,7 +108,7 @@ TEST_F(MainMenuSettings, HardwareRowWorksOnceAnEncoderDoes) {
     Choose(menu, "menuHwEncode");
     EXPECT_EQ(0, Saved("hwencode"));
     // What later tests see: no encoder works.
-    SetEnvironmentVariableA("FAKE_FFMPEG_ENCODERS", nullptr);
+    SetEnvironmentVariableW(L"FAKE_FFMPEG_ENCODERS", nullptr);
     DetectHardwareEncoders();
 }
 

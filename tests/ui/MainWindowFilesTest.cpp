@@ -16,6 +16,7 @@
 #include "PreviewPicture.h"
 #include "ProbePool.h"
 #include "ProcessCensus.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -34,8 +35,8 @@ std::string PreviewOf(CListUI* list, int row) {
 TEST_F(MainWindowFiles, DroppedFilesAndFoldersBecomeProbedRowsWithFittedPreviews) {
     ASSERT_TRUE(MakeClip(output_.File("wide.mp4"), 1920, 1080));
     ASSERT_TRUE(MakeClip(output_.File("tall.mp4"), 480, 640));
-    CreateDirectoryA(output_.File("folder").c_str(), nullptr);
-    CreateDirectoryA(output_.File("folder\\sub").c_str(), nullptr);
+    CreateDirectoryW(Utf8ToWide(output_.File("folder")).c_str(), nullptr);
+    CreateDirectoryW(Utf8ToWide(output_.File("folder\\sub")).c_str(), nullptr);
     ASSERT_TRUE(MakeClip(output_.File("folder\\sub\\deep.mp4"), 320, 240));
     ASSERT_TRUE(WriteTextFile(output_.File("folder\\README"), "no extension, not imported"));
     OpenWindow();
@@ -154,13 +155,41 @@ TEST_F(MainWindowSlowProbe, RowsRemovedWhileTheirProbeRunsFreeTheItemOnlyAfterIt
     EXPECT_TRUE(listed->rows.empty());
 }
 
+// Names that no code page holds together (Hangul, emoji beyond the basic plane, Latin with
+// accents) reach the rows exactly as the file system spells them.
+TEST_F(MainWindowFiles, DroppedFilesWithAnyCharacterBecomeRowsNamedExactly) {
+    const std::vector<std::string> names = {"봄날.mp4", "🎬 party 🎉.mp4", "Ñandú en la pampa.mp4", "plain.mp4"};
+    std::vector<std::string> paths;
+    for (const std::string& name : names) {
+        paths.push_back(output_.File(name));
+        HANDLE file =
+            CreateFileW(Utf8ToWide(paths.back()).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file) << name;
+        DWORD written = 0;
+        WriteFile(file, "media", 5, &written, nullptr);
+        CloseHandle(file);
+    }
+    OpenWindow();
+    CListUI* list = FileList();
+    Drop(paths);
+    ASSERT_TRUE(PumpUntil([&] { return list->GetCount() == 4 && Status() == "共导入 4 个文件"; })) << Status();
+    for (int row = 0; row < 4; ++row) EXPECT_EQ(names[row], RowControl(list, row, "lblName")->GetText()) << row;
+    {
+        auto items = LockItemList();
+        ASSERT_EQ(4u, items->rows.size());
+        for (size_t row = 0; row < 4; ++row) EXPECT_EQ(paths[row], items->rows[row]->filePath) << row;
+    }
+    Render("unicode-names");
+}
+
 // Creates count empty files "f0000.mp4"... in folder.
 void MakeEmptyFiles(const std::string& folder, int count) {
-    CreateDirectoryA(folder.c_str(), nullptr);
+    CreateDirectoryW(Utf8ToWide(folder).c_str(), nullptr);
     for (int i = 0; i < count; ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "\\f%04d.mp4", i);
-        HANDLE file = CreateFileA((folder + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        HANDLE file =
+            CreateFileW(Utf8ToWide((folder + name)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
         ASSERT_NE(INVALID_HANDLE_VALUE, file);
         CloseHandle(file);
     }
@@ -258,7 +287,7 @@ TEST_F(MainWindowOverlappingImports, ABigDropIsProbedOnABoundedPoolWhileTheWindo
     std::thread watcher([&] {
         while (!done) {
             DWORD_PTR result = 0;
-            if (!SendMessageTimeoutA(window, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &result)) ++unanswered;
+            if (!SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &result)) ++unanswered;
             Sleep(50);
         }
     });

@@ -12,31 +12,33 @@
 #include "ProcessRunner.h"
 #include "ShellLaunch.h"
 #include "UpdateCheckLauncher.h"
+#include "Utf8.h"
 
 namespace {
 
 bool CopyInto(const std::string& from, const std::string& to) {
-    return CreateHardLinkA(to.c_str(), from.c_str(), nullptr) || CopyFileA(from.c_str(), to.c_str(), FALSE);
+    return CreateHardLinkW(Utf8ToWide(to).c_str(), Utf8ToWide(from).c_str(), nullptr) ||
+           CopyFileW(Utf8ToWide(from).c_str(), Utf8ToWide(to).c_str(), FALSE);
 }
 
 }  // namespace
 
 void MainWindowFixture::SetUp() {
     CoInitialize(nullptr);
-    CPaintManagerUI::SetInstance(GetModuleHandleA(nullptr));
+    CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
     if (GetAppInfo().displayName.empty()) FillAppInfo(GetAppInfo(), "");
     const std::string tool = TestBinaryFolder() + (tool_ == ToolKind::kReal ? "ffmpeg.exe" : "fakeffmpeg.exe");
     ASSERT_TRUE(CopyInto(tool, program_.File("ffmpeg.exe"))) << tool;
-    CreateDirectoryA(program_.File("data").c_str(), nullptr);
+    CreateDirectoryW(Utf8ToWide(program_.File("data")).c_str(), nullptr);
     for (const char* name : {"DisplayCategory.dat", "EncodeParamInfos.dat", "param.lua"}) {
         ASSERT_TRUE(CopyInto(std::string(TARNWICK_DATA_DIR) + name, program_.File(std::string("data\\") + name)))
             << name;
     }
-    RegDeleteTreeA(HKEY_CURRENT_USER,
-                   (std::string("software\\") + kProfileRegistryKey + "\\" + kTestProfileApp).c_str());
+    RegDeleteTreeW(HKEY_CURRENT_USER,
+                   Utf8ToWide(std::string("software\\") + kProfileRegistryKey + "\\" + kTestProfileApp).c_str());
     app_ = std::make_unique<CAppMainApp>(kTestProfileApp);
     app_->SetRegistryKey(kProfileRegistryKey);
-    app_->InitApplication(GetModuleHandleA(nullptr), GetCommandLineA(), 0);
+    app_->InitApplication(GetModuleHandleW(nullptr), GetCommandLineA(), 0);
 
     APPCONFIG* config = GetAppConfig();
     savedProgramFolder_ = config->programFolder;
@@ -50,11 +52,11 @@ void MainWindowFixture::SetUp() {
     config->maxthread = 3;
     OpenLog(program_.File("kelvara.txt"));
     currentPreset = EncParamInfo();
-    SetShellOpenHook([this](HWND, const std::string& verb, const std::string& file, const std::string& parameters,
-                            int show) {
-        shellCalls_.push_back({verb, file, parameters, show});
-        return reinterpret_cast<HINSTANCE>(42);
-    });
+    SetShellOpenHook(
+        [this](HWND, const std::string& verb, const std::string& file, const std::string& parameters, int show) {
+            shellCalls_.push_back({verb, file, parameters, show});
+            return reinterpret_cast<HINSTANCE>(42);
+        });
     SetUpdateCheckStarter([this](bool manual) { updateChecks_.push_back(manual); });
 }
 
@@ -71,15 +73,15 @@ void MainWindowFixture::TearDown() {
     config->catrightindex = savedPreset_;
     config->maxthread = savedMaxthread_;
     app_.reset();
-    RegDeleteTreeA(HKEY_CURRENT_USER,
-                   (std::string("software\\") + kProfileRegistryKey + "\\" + kTestProfileApp).c_str());
+    RegDeleteTreeW(HKEY_CURRENT_USER,
+                   Utf8ToWide(std::string("software\\") + kProfileRegistryKey + "\\" + kTestProfileApp).c_str());
     CoUninitialize();
 }
 
 void MainWindowFixture::OpenWindow() {
     window_ = std::make_unique<CMainWnd>();
-    ASSERT_TRUE(window_->Create(nullptr, "Tarnwick", WS_VISIBLE | WS_OVERLAPPEDWINDOW, WS_EX_ACCEPTFILES, 0, 0, 800,
-                                572))
+    ASSERT_TRUE(
+        window_->Create(nullptr, "Tarnwick", WS_VISIBLE | WS_OVERLAPPEDWINDOW, WS_EX_ACCEPTFILES, 0, 0, 800, 572))
         << window_->GetSkinError() << " error " << GetLastError();
     window_->CenterWindow();
     ::ShowWindow(window_->GetHWND(), SW_SHOWNORMAL);
@@ -151,7 +153,7 @@ void MainWindowFixture::Drop(const std::vector<std::string>& paths) {
 void MainWindowFixture::Render(const char* name) {
     PumpFor(50);
     const std::string folder = TestBinaryFolder() + "renders\\";
-    CreateDirectoryA(folder.c_str(), nullptr);
+    CreateDirectoryW(Utf8ToWide(folder).c_str(), nullptr);
     std::string error;
     EXPECT_TRUE(COffscreenRenderer::RenderManager(window_->PaintManager(), (folder + name + ".png").c_str(), &error))
         << error;
@@ -159,7 +161,7 @@ void MainWindowFixture::Render(const char* name) {
 
 void MainWindowFixture::RenderPopup(CPaintManagerUI& manager, const char* name) {
     const std::string folder = TestBinaryFolder() + "renders\\";
-    CreateDirectoryA(folder.c_str(), nullptr);
+    CreateDirectoryW(Utf8ToWide(folder).c_str(), nullptr);
     std::string error;
     EXPECT_TRUE(COffscreenRenderer::RenderManager(manager, (folder + name + ".png").c_str(), &error)) << error;
 }

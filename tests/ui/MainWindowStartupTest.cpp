@@ -1,9 +1,11 @@
 // The main window from start to exit: its size, place, title, status, tray icon, output
 // folder and restored preset; the frame's caption, maximising and restoring; the ways out
 // (close button, system close, Escape, the menu's exit command), each taking the tray icon along.
+// The shell header needs windows.h before it.
+// clang-format off
 #include <windows.h>
-
 #include <shellapi.h>
+// clang-format on
 
 #include <functional>
 
@@ -83,7 +85,7 @@ TEST_F(MainWindowStartup, TheEncoderSurveyWaitsForTheFirstPaint) {
     // The survey starts converters, which take the processor the window needs to come up.
     g_paintWatch = &window_;
     g_startedAtPaint.clear();
-    HHOOK hook = SetWindowsHookExA(WH_GETMESSAGE, RecordPaints, nullptr, GetCurrentThreadId());
+    HHOOK hook = SetWindowsHookExW(WH_GETMESSAGE, RecordPaints, nullptr, GetCurrentThreadId());
     ASSERT_NE(nullptr, hook);
     OpenWindow();
     UnhookWindowsHookEx(hook);
@@ -212,13 +214,13 @@ TEST_F(MainWindowStartup, MaximiseAndRestoreSwapButtonsAndKeepTheRoundedRegion) 
 // Whether the notification area still shows the window's icon: the shell accepts a change
 // only for an icon it has.
 bool ShellHasTrayIcon(HWND window) {
-    NOTIFYICONDATAA record = {};
+    NOTIFYICONDATAW record = {};
     record.cbSize = sizeof record;
     record.hWnd = window;
     record.uID = kTrayIconId;
     record.uFlags = NIF_TIP;
-    lstrcpyA(record.szTip, "Tarnwick");
-    return Shell_NotifyIconA(NIM_MODIFY, &record) != FALSE;
+    lstrcpyW(record.szTip, L"Tarnwick");
+    return Shell_NotifyIconW(NIM_MODIFY, &record) != FALSE;
 }
 
 TEST_F(MainWindowStartup, EveryWayOutEndsTheLoopWithCodeZeroAndTakesTheTrayIconAlong) {

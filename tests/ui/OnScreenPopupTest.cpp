@@ -11,6 +11,7 @@
 #include "MainWindowFixture.h"
 #include "ScreenDriver.h"
 #include "SkinImage.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -107,9 +108,9 @@ protected:
     // The whole screen into renders\<name>.png beside the test program, for people to look at.
     void SaveScreenshot(const std::string& name) {
         const std::string folder = TestBinaryFolder() + "renders\\";
-        CreateDirectoryA(folder.c_str(), nullptr);
+        CreateDirectoryW(Utf8ToWide(folder).c_str(), nullptr);
         const std::string file = folder + "onscreen-" + ScreenDriver::Mode() + "-" + name + ".png";
-        DeleteFileA(file.c_str());
+        DeleteFileW(Utf8ToWide(file).c_str());
         screen_->Screenshot(file);
     }
 

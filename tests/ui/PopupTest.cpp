@@ -8,7 +8,7 @@
 #include "ItemRow.h"
 #include "MainWindowFixture.h"
 #include "RegistryProfile.h"
-#include "TextCodec.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -191,9 +191,7 @@ TEST_F(Popups, DeviceTabCallsEachCategoryByItsFamily) {
     for (int i = 0; i < left->GetCount(); ++i) {
         shown.push_back(chooser->GetPaintManager().FindSubControlByName(left->GetItemAt(i), "typeCatName")->GetText());
     }
-    const std::vector<std::string> families = {
-        Utf8ToAnsi(u8"苹果"), Utf8ToAnsi(u8"华为"),    Utf8ToAnsi(u8"小米"), "OPPO", "vivo",
-        Utf8ToAnsi(u8"三星"), Utf8ToAnsi(u8"其他设备")};
+    const std::vector<std::string> families = {u8"苹果", u8"华为", u8"小米", "OPPO", "vivo", u8"三星", u8"其他设备"};
     EXPECT_EQ(families, shown);
     RenderPopup(chooser->GetPaintManager(), "07-chooser-devices");
     SendMessage(chooser->GetHWND(), WM_KEYDOWN, VK_ESCAPE, 0);

@@ -35,6 +35,6 @@ int OwnThreadCount() {
 int OwnConverterCount() {
     return CountInSnapshot<PROCESSENTRY32>(
         TH32CS_SNAPPROCESS, Process32First, Process32Next, [](const PROCESSENTRY32& e) {
-            return e.th32ParentProcessID == GetCurrentProcessId() && _stricmp(e.szExeFile, "ffmpeg.exe") == 0;
+            return e.th32ParentProcessID == GetCurrentProcessId() && _wcsicmp(e.szExeFile, L"ffmpeg.exe") == 0;
         });
 }

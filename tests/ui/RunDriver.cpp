@@ -2,29 +2,30 @@
 // main window with a real WM_DROPFILES, or closes the window. The drop block is written into
 // the program's own memory, as a shell drop would hand it over.
 //   run_driver drop <path>...   run_driver close
+// clang-format off
 #include <windows.h>
 #include <shlobj.h>
+// clang-format on
 
 #include <cstdio>
-#include <cstring>
 #include <string>
+#include <vector>
+
+#include "DropHandle.h"
+#include "Utf8.h"
 
 namespace {
 
 HWND WaitForMainWindow() {
     for (int waited = 0; waited < 60000; waited += 200) {
-        if (HWND window = FindWindowA("ColorSkinWindow", nullptr)) return window;
+        if (HWND window = FindWindowW(L"ColorSkinWindow", nullptr)) return window;
         Sleep(200);
     }
     return nullptr;
 }
 
-bool DropOn(HWND window, int count, char** paths) {
-    std::string block(sizeof(DROPFILES), '\0');
-    auto* header = reinterpret_cast<DROPFILES*>(&block[0]);
-    header->pFiles = sizeof(DROPFILES);
-    for (int i = 0; i < count; ++i) block.append(paths[i], std::strlen(paths[i]) + 1);
-    block.append(1, '\0');
+bool DropOn(HWND window, const std::vector<std::string>& paths) {
+    const std::string block = MakeDropBlock(paths);
     DWORD processId = 0;
     GetWindowThreadProcessId(window, &processId);
     HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, processId);
@@ -32,12 +33,19 @@ bool DropOn(HWND window, int count, char** paths) {
     void* remote = VirtualAllocEx(process, nullptr, block.size(), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
     const bool written = remote && WriteProcessMemory(process, remote, block.data(), block.size(), nullptr);
     CloseHandle(process);
-    return written && PostMessageA(window, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0);
+    return written && PostMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main() {
+    // The paths are read as UTF-16: the narrow arguments are in the code page.
+    int count = 0;
+    LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+    std::vector<std::string> argv;
+    for (int i = 0; wide && i < count; ++i) argv.push_back(WideToUtf8(wide[i]));
+    LocalFree(wide);
+    const int argc = static_cast<int>(argv.size());
     if (argc < 2) {
         std::fprintf(stderr, "usage: run_driver drop <path>... | close\n");
         return 2;
@@ -47,7 +55,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "run_driver: the program's window did not appear\n");
         return 1;
     }
-    if (std::strcmp(argv[1], "close") == 0) return PostMessageA(window, WM_CLOSE, 0, 0) ? 0 : 1;
-    if (std::strcmp(argv[1], "drop") == 0 && argc > 2) return DropOn(window, argc - 2, argv + 2) ? 0 : 1;
+    if (argv[1] == "close") return PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
+    if (argv[1] == "drop" && argc > 2) return DropOn(window, {argv.begin() + 2, argv.end()}) ? 0 : 1;
     return 2;
 }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "UniqueHandle.h"
+#include "Utf8.h"
 
 CButtonUI* ProgressOf(CListUI* list, int row) {
     return static_cast<CButtonUI*>(list->GetManager()->FindSubControlByName(list->GetItemAt(row), "lblProgress"));
@@ -25,9 +26,10 @@ size_t RunningChildrenOf(const std::string& image) {
         if (entry.th32ParentProcessID != self) continue;
         UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
         if (!process) continue;
-        char path[MAX_PATH] = {};
+        wchar_t path[MAX_PATH] = {};
         DWORD size = MAX_PATH;
-        if (QueryFullProcessImageNameA(process.Get(), 0, path, &size) && _stricmp(path, image.c_str()) == 0) {
+        if (QueryFullProcessImageNameW(process.Get(), 0, path, &size) &&
+            _wcsicmp(path, Utf8ToWide(image).c_str()) == 0) {
             ++running;
         }
     }

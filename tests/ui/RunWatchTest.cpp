@@ -15,6 +15,7 @@
 #include "Log.h"
 #include "MainWindowFixture.h"
 #include "RunRows.h"
+#include "Utf8.h"
 #include "WindowMessages.h"
 
 namespace {
@@ -26,7 +27,7 @@ protected:
     void SetUp() override {
         MainWindowFixture::SetUp();
         out_ = output_.File("out\\");
-        CreateDirectoryA(out_.c_str(), nullptr);
+        CreateDirectoryW(Utf8ToWide(out_).c_str(), nullptr);
         GetAppConfig()->savepath = out_;
         GetAppConfig()->maxthread = 1;
     }
@@ -67,9 +68,9 @@ protected:
 };
 
 std::string DialogText(HWND box) {
-    char text[256] = {};
-    GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
-    return text;
+    wchar_t text[256] = {};
+    GetDlgItemTextW(box, 0xFFFF, text, 256);
+    return WideToUtf8(text);
 }
 
 TEST_F(RunWatch, EveryWayOfClosingAsksDuringARunNoKeepsConvertingYesStopsAndExits) {
@@ -154,7 +155,7 @@ TEST_F(RunWatch, OutsideARunClosingIsImmediate) {
         PostMessage(window_->GetHWND(), WM_CLOSE, 0, 0);
         ASSERT_TRUE(PumpUntil([&] { return quitSeen_; }, 5000));
         // A box of the test's own is the first the driver meets when the close asked nothing.
-        MessageBoxA(nullptr, "end of test", "RunWatch", MB_YESNO);
+        MessageBoxW(nullptr, L"end of test", L"RunWatch", MB_YESNO);
     }
     EXPECT_EQ("end of test", firstBox) << "closing outside a run asked";
     EXPECT_EQ(0u, quitCode_);

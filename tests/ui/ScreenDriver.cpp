@@ -4,16 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Utf8.h"
+
 namespace {
 
 using UnixFileName = char*(CDECL*)(LPCWSTR);
-
-std::wstring Widen(const std::string& text) {
-    std::wstring wide(text.size() + 1, L'\0');
-    const int n = MultiByteToWideChar(CP_ACP, 0, text.c_str(), -1, &wide[0], static_cast<int>(wide.size()));
-    wide.resize(n > 0 ? n - 1 : 0);
-    return wide;
-}
 
 // A shell word: single quotes, with single quotes inside closed and reopened around an escape.
 std::string Quoted(const std::string& text) {
@@ -33,15 +28,15 @@ std::string ScreenDriver::Mode() {
 
 unsigned long ScreenDriver::XWindowOf(HWND window) {
     // Wine's X11 driver records the X window of every top-level window in this property.
-    return static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(GetPropA(window, "__wine_x11_whole_window")));
+    return static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(GetPropW(window, L"__wine_x11_whole_window")));
 }
 
 std::string ScreenDriver::UnixPath(const std::string& windowsPath) const {
     // Through void*: the exported address is cast to its real type, not between function types.
     static const auto toUnix = reinterpret_cast<UnixFileName>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "wine_get_unix_file_name")));
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
     if (!toUnix) return {};
-    char* unixName = toUnix(Widen(windowsPath).c_str());
+    char* unixName = toUnix(Utf8ToWide(windowsPath).c_str());
     if (!unixName) return {};
     std::string path = unixName;
     HeapFree(GetProcessHeap(), 0, unixName);
@@ -55,12 +50,12 @@ bool ScreenDriver::Run(const std::string& shellCommand, DWORD timeoutMs) {
                                Quoted(UnixPath(status) + ".tmp") + " && mv " + Quoted(UnixPath(status) + ".tmp") + " " +
                                Quoted(UnixPath(status));
     // The script holds no double quote, so Wine hands it to the shell as one argument.
-    std::string commandLine = "/bin/sh -c \"" + script + "\"";
-    STARTUPINFOA startup = {sizeof startup};
+    std::wstring commandLine = Utf8ToWide("/bin/sh -c \"" + script + "\"");
+    STARTUPINFOW startup = {sizeof startup};
     PROCESS_INFORMATION process = {};
     // Wine starts a Unix executable without giving a process handle back: the status file
     // written at its end is what is waited for.
-    if (!CreateProcessA("Z:\\bin\\sh", &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+    if (!CreateProcessW(L"Z:\\bin\\sh", &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &process)) {
         return false;
     }

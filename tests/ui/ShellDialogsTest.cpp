@@ -1,9 +1,11 @@
 // The shell dialogs, driven as a user would: the real open-file dialog and folder picker
 // are shown and answered by a helper thread.
+// clang-format off
 #include <windows.h>
 #include <dlgs.h>
 #include <objbase.h>
 #include <shlobj.h>
+// clang-format on
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include "DialogDriver.h"
 #include "ShellDialogs.h"
 #include "TempFolder.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -24,22 +27,24 @@ protected:
 
 TEST_F(ShellDialogs, ParsesWhatTheOpenFileDialogLeaves) {
     struct Case {
-        const char* buffer;  // with its zeros; the literal adds the final one
+        const wchar_t* buffer;  // with its zeros; the literal adds the final one
         std::vector<std::string> expected;
     } cases[] = {
-        {"C:\\media\\a.mp4\0", {"C:\\media\\a.mp4"}},
-        {"C:\\media\0a.mp4\0b c.avi\0", {"C:\\media\\a.mp4", "C:\\media\\b c.avi"}},
-        {"C:\\\0a.mp4\0b.avi\0", {"C:\\a.mp4", "C:\\b.avi"}},
-        {"\0", {}},
+        {L"C:\\media\\a.mp4\0", {"C:\\media\\a.mp4"}},
+        {L"C:\\media\0a.mp4\0b c.avi\0", {"C:\\media\\a.mp4", "C:\\media\\b c.avi"}},
+        {L"C:\\\0a.mp4\0b.avi\0", {"C:\\a.mp4", "C:\\b.avi"}},
+        // Every character survives, also those beyond the basic plane and those of no code page.
+        {L"D:\\视频\0봄날.mp4\0\U0001F3AC party.avi\0", {"D:\\视频\\봄날.mp4", "D:\\视频\\🎬 party.avi"}},
+        {L"\0", {}},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.expected, ParseOpenFileNames(c.buffer)) << c.buffer;
+    for (const Case& c : cases) EXPECT_EQ(c.expected, ParseOpenFileNames(c.buffer)) << WideToUtf8(c.buffer);
 }
 
 TEST_F(ShellDialogs, ChooseFilesReturnsEverySelectedFileInOrder) {
     TempFolder folder;
     ASSERT_TRUE(WriteTextFile(folder.File("a.txt"), "a"));
     ASSERT_TRUE(WriteTextFile(folder.File("b.txt"), "b"));
-    SetCurrentDirectoryA(folder.Path().c_str());
+    SetCurrentDirectoryW(Utf8ToWide(folder.Path()).c_str());
     std::vector<std::string> paths = {"stale"};
     int count = 0;
     {
@@ -47,13 +52,13 @@ TEST_F(ShellDialogs, ChooseFilesReturnsEverySelectedFileInOrder) {
             // The file-name box of the open dialog, answered with two quoted names.
             HWND nameBox = GetDlgItem(dialog, cmb13);
             if (!nameBox) nameBox = GetDlgItem(dialog, edt1);
-            SetWindowTextA(nameBox, "\"a.txt\" \"b.txt\"");
+            SetWindowTextW(nameBox, L"\"a.txt\" \"b.txt\"");
             ClickDialogButton(dialog, IDOK);
         });
         count = ChooseFiles(paths);
         EXPECT_TRUE(driver.Found());
     }
-    SetCurrentDirectoryA("C:\\");
+    SetCurrentDirectoryW(L"C:\\");
     ASSERT_EQ(2, count);
     EXPECT_EQ(folder.File("a.txt"), paths[0]);
     EXPECT_EQ(folder.File("b.txt"), paths[1]);
@@ -79,7 +84,7 @@ TEST_F(ShellDialogs, BrowseForFolderReturnsTheChosenFolder) {
             // The dialog fills its tree after it appears and would reset an early selection, so
             // let it settle first and give the selection time to land, even on a loaded machine.
             Sleep(800);
-            SendMessageA(dialog, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(wanted.c_str()));
+            SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(Utf8ToWide(wanted).c_str()));
             Sleep(800);
             ClickDialogButton(dialog, IDOK);
         });
@@ -89,7 +94,7 @@ TEST_F(ShellDialogs, BrowseForFolderReturnsTheChosenFolder) {
     // stays on the desktop), so what must hold everywhere is that OK gives back the folder the
     // dialog shows, as a real folder path.
     ASSERT_FALSE(chosen.empty());
-    DWORD attributes = GetFileAttributesA(chosen.c_str());
+    DWORD attributes = GetFileAttributesW(Utf8ToWide(chosen).c_str());
     EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) << chosen;
     if (_stricmp(folder.Path().substr(0, folder.Path().size() - 1).c_str(), chosen.c_str()) != 0) {
         std::printf("note: the dialog kept %s instead of the folder the test selected\n", chosen.c_str());

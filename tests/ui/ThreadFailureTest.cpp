@@ -16,23 +16,25 @@
 #include "ConvertScheduler.h"
 #include "CrashDump.h"
 #include "DialogDriver.h"
+#include "DropHandle.h"
 #include "Import.h"
 #include "MainWindowFixture.h"
 #include "RunRows.h"
 #include "TempFolder.h"
 #include "UniqueHandle.h"
+#include "Utf8.h"
 
 namespace {
 
 // The names of the files matching pattern (a path with wildcards in its last part).
 std::vector<std::string> FilesMatching(const std::string& pattern) {
     std::vector<std::string> names;
-    WIN32_FIND_DATAA found;
-    UniqueFindHandle search(FindFirstFileA(pattern.c_str(), &found));
+    WIN32_FIND_DATAW found;
+    UniqueFindHandle search(FindFirstFileW(Utf8ToWide(pattern).c_str(), &found));
     if (!search) return names;
     do {
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(found.cFileName);
-    } while (FindNextFileA(search.Get(), &found));
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(WideToUtf8(found.cFileName));
+    } while (FindNextFileW(search.Get(), &found));
     return names;
 }
 
@@ -120,7 +122,7 @@ class ProgramExit : public MainWindowFixture {
 protected:
     ProgramExit() : MainWindowFixture(ToolKind::kFake) {}
 
-    static constexpr const char* kSection = "Software\\Local AppWizard-Generated Applications\\Tarnwick\\main";
+    static constexpr const wchar_t* kSection = L"Software\\Local AppWizard-Generated Applications\\Tarnwick\\main";
     struct SavedValue {
         std::string name;
         bool existed = false;
@@ -132,17 +134,20 @@ protected:
         MainWindowFixture::SetUp();
         folder_ = exe_.Path();
         for (const char* name : {"Tarnwick.exe", "lua51.dll"}) {
-            ASSERT_TRUE(CopyFileA((TestBinaryFolder() + name).c_str(), exe_.File(name).c_str(), FALSE)) << name;
+            ASSERT_TRUE(
+                CopyFileW(Utf8ToWide((TestBinaryFolder() + name)).c_str(), Utf8ToWide(exe_.File(name)).c_str(), FALSE))
+                << name;
         }
-        ASSERT_TRUE(CopyFileA((TestBinaryFolder() + "fakeffmpeg.exe").c_str(), exe_.File("ffmpeg.exe").c_str(), FALSE));
-        CreateDirectoryA(exe_.File("data").c_str(), nullptr);
+        ASSERT_TRUE(CopyFileW(Utf8ToWide((TestBinaryFolder() + "fakeffmpeg.exe")).c_str(),
+                              Utf8ToWide(exe_.File("ffmpeg.exe")).c_str(), FALSE));
+        CreateDirectoryW(Utf8ToWide(exe_.File("data")).c_str(), nullptr);
         for (const char* name : {"DisplayCategory.dat", "EncodeParamInfos.dat", "param.lua"}) {
-            ASSERT_TRUE(CopyFileA((std::string(TARNWICK_DATA_DIR) + name).c_str(),
-                                  exe_.File(std::string("data\\") + name).c_str(), FALSE))
+            ASSERT_TRUE(CopyFileW(Utf8ToWide((std::string(TARNWICK_DATA_DIR) + name)).c_str(),
+                                  Utf8ToWide(exe_.File(std::string("data\\") + name)).c_str(), FALSE))
                 << name;
         }
         out_ = output_.File("out\\");
-        CreateDirectoryA(out_.c_str(), nullptr);
+        CreateDirectoryW(Utf8ToWide(out_).c_str(), nullptr);
         // Nothing leaves loopback: the update check asks a port where nobody listens.
         SetValue("siteurl", REG_SZ, "http://127.0.0.1:9/");
         SetValue("savepath", REG_SZ, out_);
@@ -155,37 +160,45 @@ protected:
             WaitForSingleObject(process_.Get(), 10000);
         }
         HKEY opened = nullptr;
-        if (RegOpenKeyExA(HKEY_CURRENT_USER, kSection, 0, KEY_SET_VALUE, &opened) == ERROR_SUCCESS) {
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, kSection, 0, KEY_SET_VALUE, &opened) == ERROR_SUCCESS) {
             UniqueRegKey key(opened);
             for (const SavedValue& saved : saved_) {
                 if (saved.existed) {
-                    RegSetValueExA(key.Get(), saved.name.c_str(), 0, saved.type,
+                    RegSetValueExW(key.Get(), Utf8ToWide(saved.name).c_str(), 0, saved.type,
                                    reinterpret_cast<const BYTE*>(saved.data.data()),
                                    static_cast<DWORD>(saved.data.size()));
                 } else {
-                    RegDeleteValueA(key.Get(), saved.name.c_str());
+                    RegDeleteValueW(key.Get(), Utf8ToWide(saved.name).c_str());
                 }
             }
         }
         MainWindowFixture::TearDown();
     }
 
+    // A REG_SZ value's data is UTF-8 text; any other's is its bytes.
     void SetValue(const char* name, DWORD type, const std::string& data) {
+        const std::wstring wideName = Utf8ToWide(name);
+        std::string bytes = data;
+        if (type == REG_SZ) {
+            const std::wstring text = Utf8ToWide(data);
+            bytes.assign(reinterpret_cast<const char*>(text.c_str()), (text.size() + 1) * sizeof(wchar_t));
+        }
         HKEY created = nullptr;
-        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExA(HKEY_CURRENT_USER, kSection, 0, nullptr, 0,
+        ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, kSection, 0, nullptr, 0,
                                                  KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &created, nullptr));
         UniqueRegKey key(created);
         SavedValue saved;
         saved.name = name;
         DWORD size = 0;
-        if (RegQueryValueExA(key.Get(), name, nullptr, &saved.type, nullptr, &size) == ERROR_SUCCESS) {
+        if (RegQueryValueExW(key.Get(), wideName.c_str(), nullptr, &saved.type, nullptr, &size) == ERROR_SUCCESS) {
             saved.data.resize(size);
-            saved.existed = RegQueryValueExA(key.Get(), name, nullptr, &saved.type,
+            saved.existed = RegQueryValueExW(key.Get(), wideName.c_str(), nullptr, &saved.type,
                                              reinterpret_cast<BYTE*>(&saved.data[0]), &size) == ERROR_SUCCESS;
         }
         saved_.push_back(saved);
-        ASSERT_EQ(ERROR_SUCCESS, RegSetValueExA(key.Get(), name, 0, type, reinterpret_cast<const BYTE*>(data.data()),
-                                                static_cast<DWORD>(data.size())));
+        ASSERT_EQ(ERROR_SUCCESS,
+                  RegSetValueExW(key.Get(), wideName.c_str(), 0, type, reinterpret_cast<const BYTE*>(bytes.data()),
+                                 static_cast<DWORD>(bytes.size())));
     }
 
     // A source the fake converter treats as the directives say.
@@ -198,14 +211,14 @@ protected:
 
     void Start() {
         // The journal tells which conversions have begun; the child's environment is ours plus it.
-        SetEnvironmentVariableA("FAKE_FFMPEG_JOURNAL", journal_.c_str());
-        std::string commandLine = "\"" + exe_.File("Tarnwick.exe") + "\"";
-        STARTUPINFOA startup{};
+        SetEnvironmentVariableW(L"FAKE_FFMPEG_JOURNAL", Utf8ToWide(journal_).c_str());
+        std::wstring commandLine = Utf8ToWide("\"" + exe_.File("Tarnwick.exe") + "\"");
+        STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
         PROCESS_INFORMATION info{};
-        const BOOL started = CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
-                                            folder_.c_str(), &startup, &info);
-        SetEnvironmentVariableA("FAKE_FFMPEG_JOURNAL", nullptr);
+        const BOOL started = CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, FALSE, 0, nullptr,
+                                            Utf8ToWide(folder_).c_str(), &startup, &info);
+        SetEnvironmentVariableW(L"FAKE_FFMPEG_JOURNAL", nullptr);
         ASSERT_TRUE(started) << GetLastError();
         process_.Reset(info.hProcess);
         UniqueHandle thread(info.hThread);
@@ -224,9 +237,9 @@ protected:
                 auto* s = reinterpret_cast<Search*>(param);
                 DWORD owner = 0;
                 GetWindowThreadProcessId(window, &owner);
-                char name[64] = {};
-                GetClassNameA(window, name, sizeof name);
-                if (owner != s->processId || !IsWindowVisible(window) || strcmp(name, s->className) != 0) return TRUE;
+                wchar_t name[64] = {};
+                GetClassNameW(window, name, 64);
+                if (owner != s->processId || !IsWindowVisible(window) || WideToUtf8(name) != s->className) return TRUE;
                 s->found = window;
                 return FALSE;
             },
@@ -243,10 +256,10 @@ protected:
         entry.dwSize = sizeof(entry);
         for (BOOL more = Process32First(snapshot.Get(), &entry); more; more = Process32Next(snapshot.Get(), &entry)) {
             UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
-            char path[MAX_PATH] = {};
+            wchar_t path[MAX_PATH] = {};
             DWORD size = MAX_PATH;
-            if (process && QueryFullProcessImageNameA(process.Get(), 0, path, &size) &&
-                _stricmp(path, image.c_str()) == 0)
+            if (process && QueryFullProcessImageNameW(process.Get(), 0, path, &size) &&
+                _wcsicmp(path, Utf8ToWide(image).c_str()) == 0)
                 ++running;
         }
         return running;
@@ -291,26 +304,23 @@ TEST_F(ProgramExit, ClosingWhileProbesAndConversionsRunAsksStopsAndExitsCleanly)
     ASSERT_EQ(ours.bottom, theirs.bottom);
 
     // The drop, as the shell hands it over: the file block in the program's own memory.
-    std::string block(sizeof(DROPFILES), '\0');
-    reinterpret_cast<DROPFILES*>(&block[0])->pFiles = sizeof(DROPFILES);
-    for (const std::string& source : sources) block.append(source.c_str(), source.size() + 1);
-    block.append(1, '\0');
+    const std::string block = MakeDropBlock(sources);
     {
         UniqueHandle process(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, processId_));
         ASSERT_TRUE(process);
         void* remote = VirtualAllocEx(process.Get(), nullptr, block.size(), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
         ASSERT_TRUE(remote && WriteProcessMemory(process.Get(), remote, block.data(), block.size(), nullptr));
-        ASSERT_TRUE(PostMessageA(main, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0));
+        ASSERT_TRUE(PostMessageW(main, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0));
     }
     // The two quick probes are done and the two slow ones hold the probe pool.
     ASSERT_TRUE(PumpUntil([&] { return RunningConverters() == 2; }, 60000));
-    PostMessageA(main, WM_MOUSEMOVE, 0, startAt);
-    PostMessageA(main, WM_LBUTTONDOWN, MK_LBUTTON, startAt);
-    PostMessageA(main, WM_LBUTTONUP, 0, startAt);
+    PostMessageW(main, WM_MOUSEMOVE, 0, startAt);
+    PostMessageW(main, WM_LBUTTONDOWN, MK_LBUTTON, startAt);
+    PostMessageW(main, WM_LBUTTONUP, 0, startAt);
     ASSERT_TRUE(PumpUntil([&] { return JournalLines("begin") == 2 && RunningConverters() == 4; }, 60000))
         << JournalLines("begin") << " conversions began, " << RunningConverters() << " converters run";
 
-    PostMessageA(main, WM_CLOSE, 0, 0);
+    PostMessageW(main, WM_CLOSE, 0, 0);
     HWND question = nullptr;
     ASSERT_TRUE(PumpUntil([&] { return (question = ProgramWindow("#32770")) != nullptr || Exited(); }, 30000));
     ASSERT_FALSE(Exited()) << "closed without asking during a run";

@@ -1,20 +1,30 @@
 // skin_render: draws every layout of the skin and the sample screens into PNG files.
 //   skin_render <output folder>
 // The skin is the one embedded in this tool, packed from src/ui/skin at build time.
+// clang-format off
+#include <windows.h>
+#include <shellapi.h>
+// clang-format on
+
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "SkinScreens.h"
+#include "Utf8.h"
 
-int main(int argc, char** argv) {
-    if (argc != 2) {
+int main() {
+    // The folder is read as UTF-16: the narrow arguments are in the code page.
+    int argc = 0;
+    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (!argv || argc != 2) {
         std::fprintf(stderr, "usage: skin_render <output folder>\n");
         return 2;
     }
-    std::string folder = argv[1];
+    std::string folder = WideToUtf8(argv[1]);
+    LocalFree(argv);
     if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += '\\';
-    CreateDirectoryA(folder.c_str(), nullptr);
+    CreateDirectoryW(Utf8ToWide(folder).c_str(), nullptr);
     std::string error;
     if (!skinscreens::UseEmbeddedSkin(&error)) {
         std::fprintf(stderr, "skin_render: %s\n", error.c_str());
@@ -22,8 +32,7 @@ int main(int argc, char** argv) {
     }
     std::vector<std::string> written;
     std::string preview = folder + "sample-preview.jpg";
-    bool ok = skinscreens::RenderEveryLayout(folder, &written, &error) &&
-              skinscreens::WriteSamplePicture(preview) &&
+    bool ok = skinscreens::RenderEveryLayout(folder, &written, &error) && skinscreens::WriteSamplePicture(preview) &&
               skinscreens::RenderMainEmpty(folder + "screen-main-empty.png", &error) &&
               skinscreens::RenderMainWithRows(folder + "screen-main-rows.png", preview, &error) &&
               skinscreens::RenderMainMenu(folder + "screen-menu.png", &error) &&

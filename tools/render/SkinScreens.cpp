@@ -78,7 +78,7 @@ CControlUI* IncludeFactory::CreateControl(const char* pstrClass) {
 
 bool UseEmbeddedSkin(std::string* error) {
     std::string why;
-    if (!skinui::SkinResources::SetZipFromResource(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(101), "ZIPRES",
+    if (!skinui::SkinResources::SetZipFromResource(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(101), L"ZIPRES",
                                                    &why)) {
         return Fail(error, why);
     }
@@ -143,7 +143,7 @@ bool WriteSamplePicture(const std::string& path) {
     }
     CLSID jpeg;
     if (!skinui::FindImageEncoder(L"image/jpeg", jpeg)) return false;
-    return picture.Save(skinui::AnsiToWide(path).c_str(), &jpeg, nullptr) == Gdiplus::Ok;
+    return picture.Save(Utf8ToWide(path).c_str(), &jpeg, nullptr) == Gdiplus::Ok;
 }
 
 bool FillSampleChooser(CPaintManagerUI& manager, std::string* error) {
