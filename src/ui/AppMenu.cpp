@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr int kShadowBorder = 8;
 
 // One axis of the placement: [low, high) is pushed back to end at the work area's end when
 // it runs past it, or put at 0 when it is as large as the work area or larger.
@@ -139,7 +138,7 @@ LRESULT CAppMenu::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
                 GetWindowRect(hWnd_, &window);
                 OffsetRect(&window, -window.left, -window.top);
                 const int width = window.right, height = window.bottom;
-                InflateRect(&window, -kShadowBorder, -kShadowBorder);
+                InflateRect(&window, -CShadowWnd::kBorder, -CShadowWnd::kBorder);
                 GiveWindowRegion(hWnd_, UniqueRegion(CreateRectRgnIndirect(&window)), TRUE);
                 if (shadow_) {
                     SetWindowPos(shadow_->GetHWND(), nullptr, 0, 0, width, height,

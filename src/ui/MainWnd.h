@@ -47,6 +47,9 @@ public:
     void ClearList();
     void ChooseOutputFolder();
     void StartConversion();
+    // True within the system's double-click time after the start button changed its meaning:
+    // a click then is the rest of a double click and is ignored.
+    bool StartButtonJustChanged() const;
     void OnPresetChosen(const EncParamInfo* preset);
     // Opens a popup at the cursor, anchored to a control (menu.xml with 0, the chooser with 3).
     CAppMenu* OpenMainMenu(CControlUI* anchor);
@@ -109,6 +112,8 @@ private:
     // Every way of closing the window asks this first. True: close now. During a run it asks
     // whether to stop and exit; yes stops the run, and the window exits once the run has ended.
     bool MayCloseNow();
+    bool MayDropTheList();
+    LRESULT ResponseDefaultKeyEvent(WPARAM wParam, bool& bHandled) override;
     // The tray balloon at a run's end.
     void ShowRunEndNotice(const char* statusText, bool stopped);
 
@@ -137,6 +142,8 @@ private:
     bool stopRequested_ = false;
     UniqueHandle runStop_;  // the stop event the window hands to each run
     bool runActive_ = false;
+    // When the start button last changed between 开始转换 and 停止转换 (GetTickCount64).
+    ULONGLONG startButtonChangedAt_ = 0;
     bool exitAfterRun_ = false;
     bool closeQuestionOpen_ = false;
     RunProgress runProgress_;

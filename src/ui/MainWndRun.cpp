@@ -36,7 +36,14 @@ bool OutOfSight(HWND window) { return !IsWindowVisible(window) || IsIconic(windo
 
 }  // namespace
 
+bool CMainWnd::StartButtonJustChanged() const {
+    return GetTickCount64() - startButtonChangedAt_ < GetDoubleClickTime();
+}
+
 void CMainWnd::StartConversion() {
+    // The start button changes its meaning under the pointer: the second click of a double
+    // click on 开始转换 must not stop the run the first one started, nor start another.
+    if (StartButtonJustChanged()) return;
     // During a run the start button is the stop button.
     if (runActive_) {
         StopConversion();
@@ -55,6 +62,7 @@ void CMainWnd::StartConversion() {
     }
     // No second run may start before this one's begin message locks the controls.
     runActive_ = true;
+    startButtonChangedAt_ = GetTickCount64();
     stopRequested_ = false;
     if (btnStart_) btnStart_->SetEnabled(false);
     if (!runStop_) runStop_.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
@@ -80,6 +88,7 @@ void CMainWnd::SetRunControlsEnabled(bool enabled) {
     if (btnStart_) {
         // Idle it starts a run; during one it stops it.
         btnStart_->SetEnabled(true);
+        if (btnStart_->GetText() != (enabled ? kStartText : kStopText)) startButtonChangedAt_ = GetTickCount64();
         btnStart_->SetText(enabled ? kStartText : kStopText);
         btnStart_->SetToolTip(enabled ? kStartTip : kStopTip);
     }

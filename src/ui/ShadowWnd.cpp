@@ -19,6 +19,7 @@ LRESULT CShadowWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
             SetTimer(hWnd_, kRedrawTimer, 10, nullptr);
             break;
         case WM_SIZE:
+            if (wParam != SIZE_MINIMIZED) KeepToTheFrame(LOWORD(lParam), HIWORD(lParam));
             redrawNeeded_ = true;
             break;
         case WM_CLOSE:
@@ -32,6 +33,14 @@ LRESULT CShadowWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
             break;
     }
     return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
+}
+
+void CShadowWnd::KeepToTheFrame(int width, int height) {
+    UniqueRegion frame(CreateRectRgn(0, 0, width, height));
+    UniqueRegion inside(CreateRectRgn(kBorder, kBorder, width - kBorder, height - kBorder));
+    if (!frame || !inside) return;
+    if (width > 2 * kBorder && height > 2 * kBorder) CombineRgn(frame.Get(), frame.Get(), inside.Get(), RGN_DIFF);
+    GiveWindowRegion(hWnd_, std::move(frame), FALSE);
 }
 
 void CShadowWnd::RedrawShadow() {

@@ -1,6 +1,7 @@
 // The soft shadow and rounded frame around a popup: a layered window with per-pixel alpha
-// kept right behind the popup at the popup's full size. The popup clips itself 8 pixels
-// inside, so the border of this window's picture is what shows around it.
+// kept right behind the popup at the popup's full size. The popup clips itself kBorder
+// pixels inside, and this window's region is only that frame: wherever the window system
+// stacks the two, no shadow pixel can ever lie over the popup's own.
 #pragma once
 #include "UIlib.h"
 
@@ -14,6 +15,8 @@ class CShadowWnd : public CWindowWnd {
 public:
     CShadowWnd() = default;
 
+    // The width of the frame that the shadow shows around the popup.
+    static constexpr int kBorder = 8;
     // The picture drawn over the whole window.
     static constexpr char kShadowImage[] = "file='menu_bk.png' corner='40,8,8,8'";
     static constexpr UINT kRedrawTimer = 9000;
@@ -35,6 +38,7 @@ protected:
 
 private:
     void RedrawShadow();
+    void KeepToTheFrame(int width, int height);
 
     bool redrawNeeded_ = false;
     HWND popup_ = nullptr;

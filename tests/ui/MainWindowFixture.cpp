@@ -146,6 +146,13 @@ void MainWindowFixture::Click(HWND window, CControlUI* control) {
     PumpFor(50);
 }
 
+void MainWindowFixture::Click(const char* name) {
+    if (std::string(name) == "btnStart") {
+        PumpUntil([this] { return !window_->StartButtonJustChanged(); }, GetDoubleClickTime() + 1000);
+    }
+    Click(window_->GetHWND(), Find(name));
+}
+
 void MainWindowFixture::Drop(const std::vector<std::string>& paths) {
     PostMessage(window_->GetHWND(), WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDropHandle(paths)), 0);
 }

@@ -45,9 +45,10 @@ protected:
     CListUI* FileList() { return Find<CListUI>("lstFile"); }
     std::string Status() { return Find("txtStatus")->GetText(); }
 
-    // Mouse messages at the centre of the control, as a click of the user's.
+    // Mouse messages at the centre of the control, as a click of the user's. A click by name
+    // is a deliberate one: on the start button it comes once a double click would be over.
     void Click(HWND window, CControlUI* control);
-    void Click(const char* name) { Click(window_->GetHWND(), Find(name)); }
+    void Click(const char* name);
     void Drop(const std::vector<std::string>& paths);
     // The window as it is now, into renders\<name>.png beside the test program.
     void Render(const char* name);

@@ -1,6 +1,6 @@
 // The main window from start to exit: its size, place, title, status, tray icon, output
 // folder and restored preset; the frame's caption, maximising and restoring; the ways out
-// (close button, system close, Escape, the menu's exit command), each taking the tray icon along.
+// (close button, system close, the menu's exit command), each taking the tray icon along.
 // The shell header needs windows.h before it.
 // clang-format off
 #include <windows.h>
@@ -230,7 +230,6 @@ TEST_F(MainWindowStartup, EveryWayOutEndsTheLoopWithCodeZeroAndTakesTheTrayIconA
     } ways[] = {
         {"close button", [this] { Click("closebtn"); }},
         {"system close command", [this] { PostMessage(window_->GetHWND(), WM_SYSCOMMAND, SC_CLOSE, 0); }},
-        {"Escape on the window", [this] { PostMessage(window_->GetHWND(), WM_KEYDOWN, VK_ESCAPE, 0); }},
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.way);

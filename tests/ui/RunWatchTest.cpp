@@ -1,6 +1,7 @@
 // Watching and steering a run through the window, with the fake converter (which can be slow,
 // fail or leave a partial output on purpose): every way of closing asks during a run, "no"
-// keeps converting and "yes" stops and exits; the whole run's progress on the status line, the
+// keeps converting and "yes" stops and exits; a list is never dropped unasked, Escape drops
+// nothing and a double click on start is one run; the whole run's progress on the status line, the
 // taskbar button and the tray tip; the tray balloon at the run's end.
 #include <windows.h>
 
@@ -80,7 +81,6 @@ TEST_F(RunWatch, EveryWayOfClosingAsksDuringARunNoKeepsConvertingYesStopsAndExit
     };
     const std::vector<Way> ways = {
         {"WM_CLOSE", [&] { PostMessage(window_->GetHWND(), WM_CLOSE, 0, 0); }},
-        {"Escape", [&] { PostMessage(window_->GetHWND(), WM_KEYDOWN, VK_ESCAPE, 0); }},
         {"Alt+F4", [&] { PostMessage(window_->GetHWND(), WM_SYSCOMMAND, SC_CLOSE, 0); }},
         {"close button", [&] { Click("closebtn"); }},
         {"tray menu exit",
@@ -144,22 +144,63 @@ TEST_F(RunWatch, EveryWayOfClosingAsksDuringARunNoKeepsConvertingYesStopsAndExit
     EXPECT_NE(std::string::npos, lines.back().find("|exit")) << lines.back();
 }
 
-TEST_F(RunWatch, OutsideARunClosingIsImmediate) {
-    ASSERT_NO_FATAL_FAILURE(OpenWith({Source("idle.avi", "")}));
-    std::string firstBox;
+TEST_F(RunWatch, OutsideARunClosingWithRowsAsksNoKeepsTheListYesLeaves) {
+    ASSERT_NO_FATAL_FAILURE(OpenWith({Source("idle.avi", ""), Source("idle too.avi", "")}));
+    std::string question;
     {
-        DialogDriver driver([&](HWND box) {
-            firstBox = DialogText(box);
+        DialogDriver no([&](HWND box) {
+            question = DialogText(box);
             ClickDialogButton(box, IDNO);
         });
         PostMessage(window_->GetHWND(), WM_CLOSE, 0, 0);
-        ASSERT_TRUE(PumpUntil([&] { return quitSeen_; }, 5000));
-        // A box of the test's own is the first the driver meets when the close asked nothing.
-        MessageBoxW(nullptr, L"end of test", L"RunWatch", MB_YESNO);
+        ASSERT_TRUE(PumpUntil([&] { return no.Found() && !QuestionOpen(); }, 30000));
     }
-    EXPECT_EQ("end of test", firstBox) << "closing outside a run asked";
+    EXPECT_EQ("列表中还有 2 个文件，退出后列表将被清空，确定要退出吗？", question);
+    PumpFor(100);
+    EXPECT_FALSE(quitSeen_);
+    EXPECT_EQ(2, FileList()->GetCount());
+    {
+        DialogDriver yes([&](HWND box) { ClickDialogButton(box, IDYES); });
+        PostMessage(window_->GetHWND(), WM_SYSCOMMAND, SC_CLOSE, 0);
+        ASSERT_TRUE(PumpUntil([&] { return quitSeen_; }, 30000));
+    }
     EXPECT_EQ(0u, quitCode_);
-    EXPECT_FALSE(IsWindow(window_->GetHWND()));
+}
+
+TEST_F(RunWatch, EscapeOnTheWindowThrowsNothingAwayIdleOrRunning) {
+    ASSERT_NO_FATAL_FAILURE(OpenWith({Source("long.avi", "convert-partial=100\nconvert-sleep=60000\n"),
+                                      Source("next.avi", "")}));
+    CListUI* list = FileList();
+    auto pressEscape = [&] {
+        PostMessage(window_->GetHWND(), WM_KEYDOWN, VK_ESCAPE, 0);
+        // What Escape posts (a close, a question) is handled within this pumping.
+        PumpFor(300);
+        EXPECT_FALSE(QuestionOpen());
+        EXPECT_FALSE(quitSeen_);
+        EXPECT_TRUE(IsWindow(window_->GetHWND()));
+        EXPECT_EQ(2, list->GetCount());
+    };
+    pressEscape();
+    Click("btnStart");
+    ASSERT_TRUE(PumpUntil([&] { return RunningConverters() == 1; }));
+    pressEscape();
+    EXPECT_EQ(static_cast<UINT_PTR>(kRowConverting), ProgressOf(list, 0)->GetTag());
+    EXPECT_EQ("停止转换", Find("btnStart")->GetText());
+    Click("btnStart");
+    ASSERT_TRUE(PumpUntil([&] { return Status().rfind("已停止", 0) == 0; }, 30000));
+}
+
+TEST_F(RunWatch, ADoubleClickOnStartStartsOneRunAndLeavesItRunning) {
+    ASSERT_NO_FATAL_FAILURE(OpenWith({Source("one.avi", "convert-sleep=500\n"), Source("two.avi", "")}));
+    CControlUI* start = Find("btnStart");
+    // The two clicks of a double click, as fast as a person makes them.
+    Click(window_->GetHWND(), start);
+    Click(window_->GetHWND(), start);
+    ASSERT_TRUE(PumpUntil([&] { return Status().rfind("全部转换完成", 0) == 0; }, 60000)) << Status();
+    CListUI* list = FileList();
+    for (int row = 0; row < 2; ++row) EXPECT_EQ(static_cast<UINT_PTR>(kRowConverted), ProgressOf(list, row)->GetTag());
+    EXPECT_TRUE(FileExists(out_ + "one." + currentPreset.categoryTitle));
+    EXPECT_TRUE(FileExists(out_ + "two." + currentPreset.categoryTitle));
 }
 
 TEST_F(RunWatch, TheWholeRunsProgressMovesOnTheStatusLineTaskbarAndTrayTip) {
