@@ -6,6 +6,7 @@
 #include "AppInfo.h"
 #include "HttpReading.h"
 #include "HttpRedirect.h"
+#include "HttpUrl.h"
 #include "TextHelpers.h"
 #include "UniqueHandle.h"
 #include "Utf8.h"
@@ -17,53 +18,6 @@ constexpr DWORD kTimeoutMs = 10 * 1000;
 constexpr DWORD kRawGetFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_KEEP_CONNECTION |
                                INTERNET_FLAG_NO_AUTO_REDIRECT;
 
-struct ParsedUrl {
-    DWORD service = INTERNET_SERVICE_HTTP;
-    bool secure = false;
-    std::string server;
-    INTERNET_PORT port = 0;
-    std::string object;
-};
-
-// The system's parser in browser mode: the URL is canonicalised (unsafe characters escaped,
-// nothing after ? or # touched) and split. Schemes other than http, https and ftp fail.
-bool ParseUrl(const std::string& url, ParsedUrl& parsed) {
-    std::wstring wide = Utf8ToWide(url);
-    DWORD size = static_cast<DWORD>(wide.size() * 3 + 64);
-    std::wstring canonical(size, L'\0');
-    if (!InternetCanonicalizeUrlW(wide.c_str(), canonical.data(), &size, ICU_BROWSER_MODE)) return false;
-    canonical.resize(size);
-
-    URL_COMPONENTSW parts{};
-    parts.dwStructSize = sizeof(parts);
-    parts.dwHostNameLength = 1;  // non-zero lengths with null pointers: point into the text
-    parts.dwUrlPathLength = 1;
-    parts.dwExtraInfoLength = 1;
-    if (!InternetCrackUrlW(canonical.c_str(), 0, 0, &parts)) return false;
-    switch (parts.nScheme) {
-        case INTERNET_SCHEME_HTTP:
-        case INTERNET_SCHEME_HTTPS:
-            parsed.service = INTERNET_SERVICE_HTTP;
-            parsed.secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
-            break;
-        case INTERNET_SCHEME_FTP:
-            parsed.service = INTERNET_SERVICE_FTP;
-            break;
-        default:
-            return false;
-    }
-    if (parts.lpszHostName == nullptr || parts.dwHostNameLength == 0) return false;
-    parsed.server = WideToUtf8(std::wstring_view(parts.lpszHostName, parts.dwHostNameLength));
-    parsed.port = parts.nPort;
-    parsed.object.clear();
-    if (parts.lpszUrlPath) parsed.object = WideToUtf8(std::wstring_view(parts.lpszUrlPath, parts.dwUrlPathLength));
-    if (parts.lpszExtraInfo) {
-        parsed.object += WideToUtf8(std::wstring_view(parts.lpszExtraInfo, parts.dwExtraInfoLength));
-    }
-    if (parsed.object.empty()) parsed.object = "/";
-    return true;
-}
-
 // The request of one hop: its connection must live as long as the request.
 struct RawExchange {
     UniqueInternetHandle connection;
@@ -71,9 +25,8 @@ struct RawExchange {
     int status = -1;
 };
 
-// verb null for GET, referer null for none.
-bool SendRawRequest(HINTERNET session, const ParsedUrl& parsed, const wchar_t* verb, const char* referer,
-                    RawExchange& exchange) {
+// A GET; referer null for none.
+bool SendRawRequest(HINTERNET session, const ParsedUrl& parsed, const char* referer, RawExchange& exchange) {
     exchange.connection.Reset();
     exchange.request.Reset();
     exchange.connection = UniqueInternetHandle(InternetConnectW(session, Utf8ToWide(parsed.server).c_str(), parsed.port,
@@ -86,7 +39,7 @@ bool SendRawRequest(HINTERNET session, const ParsedUrl& parsed, const wchar_t* v
     DWORD flags = kRawGetFlags | (parsed.secure ? INTERNET_FLAG_SECURE : 0);
     std::wstring wideReferer = referer ? Utf8ToWide(referer) : std::wstring();
     exchange.request =
-        UniqueInternetHandle(HttpOpenRequestW(exchange.connection.Get(), verb, Utf8ToWide(parsed.object).c_str(),
+        UniqueInternetHandle(HttpOpenRequestW(exchange.connection.Get(), nullptr, Utf8ToWide(parsed.object).c_str(),
                                               nullptr, referer ? wideReferer.c_str() : nullptr, acceptTypes, flags, 0));
     if (!exchange.request || !HttpSendRequestExW(exchange.request.Get(), nullptr, nullptr, 0, 0) ||
         !HttpEndRequestW(exchange.request.Get(), nullptr, 0, 0)) {
@@ -115,7 +68,7 @@ long RawGet(std::string& text, const std::string& url, const char* agent, const 
     if (!session) return kHttpFailure;
     RawExchange exchange;
     for (RedirectChain chain(start);;) {
-        if (!SendRawRequest(session.Get(), parsed, nullptr, referer, exchange)) return kHttpFailure;
+        if (!SendRawRequest(session.Get(), parsed, referer, exchange)) return kHttpFailure;
         if (!IsRedirectStatus(exchange.status)) break;
         std::string location;
         QueryHeader(exchange.request.Get(), HTTP_QUERY_LOCATION, location);
@@ -152,25 +105,6 @@ std::wstring ApplicationName() {
 
 }  // namespace
 
-bool ResolveRedirects(const std::string& url, std::string& finalUrl) {
-    finalUrl = url;
-    ParsedUrl parsed;
-    // What the parser or the library cannot reach, the download service reports failing itself.
-    if (!ParseUrl(url, parsed) || parsed.service != INTERNET_SERVICE_HTTP) return true;
-    UniqueInternetHandle session(
-        InternetOpenW(ApplicationName().c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
-    if (!session) return true;
-    RawExchange exchange;
-    for (RedirectChain chain(url);;) {
-        finalUrl = chain.Current();
-        if (!SendRawRequest(session.Get(), parsed, L"HEAD", nullptr, exchange)) return true;
-        if (!IsRedirectStatus(exchange.status)) return true;
-        std::string location;
-        QueryHeader(exchange.request.Get(), HTTP_QUERY_LOCATION, location);
-        if (!chain.Follow(location) || !ParseUrl(chain.Current(), parsed)) return false;
-    }
-}
-
 long HttpGetRaw(std::string& text, const std::string& url, size_t maxBytes) {
     return RawGet(text, url, nullptr, nullptr, false, maxBytes);
 }
@@ -178,24 +112,6 @@ long HttpGetRaw(std::string& text, const std::string& url, size_t maxBytes) {
 long HttpGetRawEx(std::string& text, const std::string& url, const char* referer) {
     return RawGet(text, url, RandomAgentText().c_str(), referer, true, kScriptReplyLimit);
 }
-
-namespace {
-
-// Opens url through the session, following redirects by the program's own rule.
-UniqueInternetHandle OpenUrlFollowingRedirects(HINTERNET session, const std::string& url, int& status) {
-    for (RedirectChain chain(url);;) {
-        UniqueInternetHandle file(InternetOpenUrlW(session, Utf8ToWide(chain.Current()).c_str(), nullptr, 0,
-                                                   INTERNET_FLAG_TRANSFER_ASCII | INTERNET_FLAG_NO_AUTO_REDIRECT, 1));
-        if (!file) return file;
-        status = QueryStatusCode(file.Get());
-        if (!IsRedirectStatus(status)) return file;
-        std::string location;
-        QueryHeader(file.Get(), HTTP_QUERY_LOCATION, location);
-        if (!chain.Follow(location)) return UniqueInternetHandle();
-    }
-}
-
-}  // namespace
 
 bool SaysUtf8(const std::string& contentType) { return contentType.find("utf-8") != std::string::npos; }
 
@@ -212,7 +128,8 @@ long HttpGetReply(const std::string& url, ReplyBody& reply, size_t maxBytes) {
     InternetSetOptionW(session.Get(), INTERNET_OPTION_DATA_RECEIVE_TIMEOUT, &timeout, sizeof(timeout));
 
     int status = -1;
-    UniqueInternetHandle file = OpenUrlFollowingRedirects(session.Get(), url, status);
+    UniqueInternetHandle file =
+        OpenUrlCheckingRedirects(session.Get(), url, INTERNET_FLAG_TRANSFER_ASCII, std::wstring(), status);
     if (!file) return kHttpFailure;
     if (status < 200 || status > 299) return kHttpFailure;
 

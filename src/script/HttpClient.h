@@ -1,6 +1,7 @@
 // The five ways the program fetches web content, each opening and closing its own WinInet
-// session: two plain GETs over a direct connection, a GET of the whole URL, a download
-// through the internet cache and a general request. None shows anything to the user.
+// session: two plain GETs over a direct connection, a GET of the whole URL, a download in the
+// manner of the system's download service and a general request. None shows anything to the
+// user.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -16,7 +17,9 @@ constexpr long kHttpSuccess = 0;
 constexpr long kHttpFailure = static_cast<long>(0x80000000UL);
 constexpr long kHttpRefused = static_cast<long>(0x80070057UL);  // port 443: no encrypted connections here
 
-// Redirects are followed by the program's own rule (HttpRedirect.h), never by the library.
+// Redirects are followed by the program's own rule (HttpRedirect.h), never by the library:
+// every operation sees and checks each hop before it sends the next request. A refused
+// redirect fails the operation as a broken connection does, with the reason in the log.
 
 // A reply's body as it came, and whether its Content-Type says "utf-8" (exactly so, in lower
 // case, as the servers the program talks to write it).
@@ -38,7 +41,8 @@ long HttpGetRawEx(std::string& text, const std::string& url, const char* referer
 // success. HttpGetText gives the body as ReplyText does.
 long HttpGetReply(const std::string& url, ReplyBody& reply, size_t maxBytes = kScriptReplyLimit);
 long HttpGetText(const std::string& url, std::string& text, size_t maxBytes = kScriptReplyLimit);
-// Downloads into the internet cache and reads the cache file: 1 success, 0 failure.
+// GET of the whole address with the system download service's agent, compressed replies
+// inflated, the content cut at its first zero byte: 1 for a 2xx reply, 0 for anything else.
 // DownloadToText gives the content as ReplyText does.
 int DownloadReply(ReplyBody& reply, const std::string& url, size_t maxBytes = kScriptReplyLimit);
 int DownloadToText(std::string& text, const std::string& url, size_t maxBytes = kScriptReplyLimit);

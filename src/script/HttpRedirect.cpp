@@ -5,6 +5,7 @@
 
 #include <cctype>
 
+#include "HttpReading.h"
 #include "Log.h"
 #include "TextHelpers.h"
 #include "Utf8.h"
@@ -92,4 +93,19 @@ bool RedirectChain::Follow(const std::string& location) {
     ++hops_;
     current_ = target;
     return true;
+}
+
+UniqueInternetHandle OpenUrlCheckingRedirects(HINTERNET session, const std::string& url, DWORD flags,
+                                              const std::wstring& headers, int& status) {
+    for (RedirectChain chain(url);;) {
+        UniqueInternetHandle file(
+            InternetOpenUrlW(session, Utf8ToWide(chain.Current()).c_str(), headers.empty() ? nullptr : headers.c_str(),
+                             static_cast<DWORD>(headers.size()), flags | INTERNET_FLAG_NO_AUTO_REDIRECT, 1));
+        if (!file) return file;
+        status = QueryStatusCode(file.Get());
+        if (!IsRedirectStatus(status)) return file;
+        std::string location;
+        QueryHeader(file.Get(), HTTP_QUERY_LOCATION, location);
+        if (!chain.Follow(location)) return UniqueInternetHandle();
+    }
 }

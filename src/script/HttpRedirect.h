@@ -2,7 +2,12 @@
 // server, or anyone on the path of a plain HTTP request, could otherwise send a request to a
 // share or a local file, or round in circles for ever.
 #pragma once
+#include <windows.h>
+#include <wininet.h>
+
 #include <string>
+
+#include "UniqueHandle.h"
 
 inline constexpr int kMaxRedirects = 5;
 
@@ -26,8 +31,8 @@ private:
     int hops_ = 0;
 };
 
-// For the system's download service, which follows redirects by itself: asks url with HEAD
-// requests, following redirects by the rule above, and gives the address that finally
-// answered without one (or the last one asked when nothing answered). False when a redirect
-// was refused.
-bool ResolveRedirects(const std::string& url, std::string& finalUrl);
+// Opens url through the session with InternetOpenUrl (flags and extra headers as given; the
+// library's own following of redirects is always off), following redirects by the rule above.
+// status receives the final reply's status; a refused redirect gives no handle.
+UniqueInternetHandle OpenUrlCheckingRedirects(HINTERNET session, const std::string& url, DWORD flags,
+                                              const std::wstring& headers, int& status);

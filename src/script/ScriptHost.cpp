@@ -11,6 +11,7 @@
 #include "Log.h"
 #include "LuaApi.h"
 #include "MainWindowLink.h"
+#include "ScriptBudget.h"
 #include "ScriptSource.h"
 #include "ScriptText.h"
 #include "StarLibrary.h"
@@ -111,6 +112,40 @@ int GetLanguageId(lua_State* state) {
     return 1;
 }
 
+// A script error with the position prefix and a text of the program's.
+int RaiseScriptError(lua_State* state, const char* text) {
+    luaL_where(state, 1);
+    {
+        std::string bytes = TextForScript(text);
+        lua_pushstring(state, bytes.c_str());
+    }
+    lua_concat(state, 2);
+    return lua_error(state);
+}
+
+// The program's exit stays the program's: ending the process from inside a call would leave
+// its run, its outputs and its log unfinished.
+int RefuseExit(lua_State* state) { return RaiseScriptError(state, "脚本不能结束程序"); }
+
+// The budget's count hook is the only one a script may have; removing it would let a loop run
+// for ever.
+int RefuseHook(lua_State* state) { return RaiseScriptError(state, "脚本不能改动运行时限"); }
+
+void ReplaceLibraryFunction(lua_State* state, const char* library, const char* name, lua_CFunction function) {
+    lua_getglobal(state, library);
+    if (lua_istable(state, -1)) {
+        lua_pushcfunction(state, function);
+        lua_setfield(state, -2, name);
+    }
+    lua_pop(state, 1);
+}
+
+// The file name of a path, for the reasons of the budget.
+std::string FileNamePart(const std::string& path) {
+    size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 }  // namespace
 
 std::mutex& ScriptHostLock() {
@@ -128,6 +163,8 @@ bool LoadScriptFile(const char* path) {
     if (g_state == nullptr) return false;
     lua_State* state = g_state;
     luaL_openlibs(state);
+    ReplaceLibraryFunction(state, "os", "exit", RefuseExit);
+    ReplaceLibraryFunction(state, "debug", "sethook", RefuseHook);
     // Several star functions use COM-based system services on this thread.
     CoInitialize(nullptr);
     RegisterStarLibrary(state);
@@ -140,7 +177,7 @@ bool LoadScriptFile(const char* path) {
 
     std::string error;
     if (LoadScriptChunk(state, path, error) == 0) {
-        if (lua_pcall(state, 0, LUA_MULTRET, 0) == 0) {
+        if (CallWithinBudget(state, 0, LUA_MULTRET, "加载 " + FileNamePart(path)) == 0) {
             lua_settop(state, 0);
             return true;
         }
@@ -158,7 +195,7 @@ bool CallScriptFunction(const char* name, const std::vector<std::string>& argume
 
     lua_getglobal(state, name);
     for (const std::string& argument : arguments) lua_pushstring(state, TextForScript(argument).c_str());
-    if (lua_pcall(state, static_cast<int>(arguments.size()), 1, 0) != 0) {
+    if (CallWithinBudget(state, static_cast<int>(arguments.size()), 1, name) != 0) {
         ShowScriptMessage(PopErrorText(state));
         return false;
     }

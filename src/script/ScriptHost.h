@@ -23,6 +23,9 @@ bool LoadScriptFile(const char* path);
 // the arguments in its code page and its result comes back as the program's text. A script error is
 // reported (its text alone) in the log and the status line and gives false. Without a state:
 // false and an empty result, nothing reported.
+// Loads and calls run under the time budget of ScriptBudget.h: a script that runs past it, or
+// is still running when a stop is asked, fails with a script error that says so. os.exit and
+// debug.sethook raise script errors instead of ending the process or unhooking the budget.
 bool CallScriptFunction(const char* name, const std::vector<std::string>& arguments, std::string& result);
 
 // The number of values on the state's stack between calls (0 when nothing leaked), or -1

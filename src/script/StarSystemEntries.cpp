@@ -10,6 +10,7 @@
 
 #include "BatchRunner.h"
 #include "ProcessRunner.h"
+#include "ScriptBudget.h"
 #include "StarArguments.h"
 #include "StarEntries.h"
 #include "StarLibrary.h"
@@ -80,7 +81,11 @@ int StarRunBatch(lua_State* state) {
 }
 
 int StarSleep(lua_State* state) {
-    if (lua_gettop(state) > 0 && IsNumberArgument(state, 1)) Sleep(LowBits(lua_tonumber(state, 1)));
+    if (lua_gettop(state) > 0 && IsNumberArgument(state, 1)) {
+        SleepWithinBudget(LowBits(lua_tonumber(state, 1)));
+        // A sleep cut short by the budget or a stop ends the call here.
+        CheckScriptBudget(state);
+    }
     return 0;
 }
 

@@ -76,8 +76,8 @@ TEST_F(HostileReplyTest, RedirectLoopEndsAfterFiveHops) {
 
     EXPECT_EQ(std::vector<WPARAM>{kMessageServerUnreachable}, MessageKinds(sink_));
     // Three sources (primary, alternate, primary again), three methods each, six requests
-    // each at the most: the first and five redirects. (The download service is not asked:
-    // the program's own look at where the address leads ends as the other two do.)
+    // each at the most: the first and five redirects, every hop followed by the program's own
+    // client.
     std::vector<std::string> paths = server_.Paths();
     EXPECT_LE(paths.size(), 3u * 3u * 6u);
     for (const std::string& path : paths) EXPECT_LE(path.size(), DocumentPath().size() + 5) << path;
@@ -154,9 +154,7 @@ TEST_P(FetchMethodTest, RedirectToAnotherPathIsFollowed) {
     std::string text;
     EXPECT_TRUE(GetParam().fetch(server_.Root() + "first.xml", text));
     EXPECT_EQ("second says hello", text);
-    std::vector<std::string> paths = server_.Paths();
-    // The download service is handed the address its HEAD requests ended at.
-    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+    const std::vector<std::string> paths = server_.Paths();
     EXPECT_EQ((std::vector<std::string>{"/first.xml", "/second.xml"}), paths);
 }
 

@@ -135,9 +135,8 @@ TEST_F(UpdateCheckTest, FirstSuccessfulCheckClearsFirstUse) {
 
 // Each fetch method announces itself differently: the first none, the second the
 // application's name, the third the system's download service. The server lets only the
-// third one through, so the first two fail on purpose. Before the third, the program asks
-// itself where the address leads (a HEAD request), since the service follows redirects by
-// its own rules.
+// third one through, so the first two fail on purpose. Every one is a GET that follows no
+// redirect it has not checked itself, so nothing asks the server ahead with another method.
 TEST_F(UpdateCheckTest, FetchMethodsAreTriedInOrder) {
     std::string appAgent = GetAppInfo().displayName;
     std::string doc = UpdateDocumentText("2018", "<news>third time</news>");
@@ -148,13 +147,11 @@ TEST_F(UpdateCheckTest, FetchMethodsAreTriedInOrder) {
     RunCheck(false);
 
     std::vector<ServerRequest> requests = server_.Requests();
-    ASSERT_EQ(4u, requests.size());
+    ASSERT_EQ(3u, requests.size());
     EXPECT_EQ("", requests[0].userAgent);
     EXPECT_EQ(appAgent, requests[1].userAgent);
-    EXPECT_EQ("HEAD", requests[2].method);
-    requests.erase(requests.begin() + 2);
     EXPECT_NE("", requests[2].userAgent);
-    EXPECT_EQ("GET", requests[2].method);
+    for (const ServerRequest& request : requests) EXPECT_EQ("GET", request.method);
     for (const ServerRequest& request : requests) EXPECT_EQ(DocumentPath(), request.path);
     EXPECT_EQ("third time", FirstStatus(sink_));
 }

@@ -18,3 +18,17 @@ std::string EvalInHost(const std::string& code);
 
 // The last status text the window was sent, or "<none>".
 std::string LastStatus(const MessageSink& sink);
+
+// The program's log opened in a folder of the test's own for the test's lifetime.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    bool Opened() const { return opened_; }
+    // The lines written so far, each ending in "\n" (the log is closed and opened again).
+    std::string Text();
+
+private:
+    TempFolder folder_;
+    bool opened_ = false;
+};
