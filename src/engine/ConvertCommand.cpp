@@ -16,10 +16,13 @@
 #include "Log.h"
 #include "MainWindowLink.h"
 #include "MediaItem.h"
+#include "MediaProbe.h"
+#include "OutputCheck.h"
 #include "OutputPlace.h"
 #include "OutputReservation.h"
 #include "PathText.h"
 #include "ProcessRunner.h"
+#include "ScriptBudget.h"
 #include "ScriptHost.h"
 #include "WindowMessages.h"
 
@@ -126,13 +129,30 @@ ChildOutcome RunConverter(const std::string& command, const std::string& output,
 }
 
 // The script's encoder arguments for the item; empty when the call fails (the host has then
-// reported the error).
-std::string ScriptArgsFor(const MediaItem& item, const EncParamInfo& preset) {
+// reported the error). A call that was cut off, by its time budget or by a stop, sets cutOff:
+// converting with arguments the script never gave would make a file nobody asked for.
+std::string ScriptArgsFor(const MediaItem& item, const EncParamInfo& preset, bool* cutOff = nullptr) {
     std::string scriptArgs;
+    const ULONGLONG start = GetTickCount64();
     if (!CallScriptFunction("getparam", {item.srcType, preset.categoryTitle, preset.resolution}, scriptArgs)) {
         scriptArgs.clear();
+        if (cutOff) *cutOff = ScriptStopRequested() || GetTickCount64() - start >= ScriptTimeBudget();
     }
     return scriptArgs;
+}
+
+// Reads the finished output back and holds it against what the converter said it was doing.
+bool OutputIsWhole(const std::string& outputPath, const ConvertReport& report, const std::string& args) {
+    bool timedOut = false;
+    const std::string probe = ProbeMedia(outputPath, kProbeTimeLimitMs, &timedOut);
+    // Without an answer from the tool there is nothing to judge by but the size, already checked.
+    if (probe.empty() || timedOut) return true;
+    ExpectedOutput expected;
+    expected.streams = report.Sections().OutputStreams();
+    expected.seconds = report.DurationSeconds();
+    const double limit = DurationLimitOf(args);
+    if (limit > 0 && expected.seconds > limit) expected.seconds = limit;
+    return IsOutputWhole(expected, ReadReportSections(probe));
 }
 
 std::string AssembleCommand(const MediaItem& item, const ConvertSettings& settings, const std::string& scriptArgs,
@@ -189,12 +209,21 @@ void ConvertOne(MediaItem& item, const ConvertSettings& settings) {
         return;
     }
     item.outputPath = output.Path();
-    const std::string scriptArgs = ScriptArgsFor(item, settings.preset);
+    bool scriptCutOff = false;
+    const std::string scriptArgs = ScriptArgsFor(item, settings.preset, &scriptCutOff);
+    if (scriptCutOff) {
+        RecordOutcome(item, settings.Stopped() ? ConvertFailure::kStopped : ConvertFailure::kScriptTimedOut, 0,
+                      nullptr);
+        output.Remove(nullptr);
+        return;
+    }
     const std::string hardwareArgs =
         settings.hardwareEncoders.empty() ? std::string() : HardwareEncodeArgs(scriptArgs, settings.hardwareEncoders);
     ConvertReport report;
     ProgressNotice notice(&item);
+    std::string argsRun;
     auto run = [&](const std::string& args) {
+        argsRun = args;
         const std::string command = AssembleCommand(item, settings, args, output.Path());
         WriteLog(command);
         report = ConvertReport();
@@ -215,6 +244,9 @@ void ConvertOne(MediaItem& item, const ConvertSettings& settings) {
                                : child.end == ChildEnd::kNotStarted ? child.startError
                                                                     : child.exitCode;
     RecordOutcome(item, FailureOf(child, output.Path()), code, &report);
+    if (item.convertOutcome == ConvertOutcome::kSucceeded && !OutputIsWhole(output.Path(), report, argsRun)) {
+        RecordOutcome(item, ConvertFailure::kIncompleteOutput, 0, &report);
+    }
     notice.Finish(report, item.convertOutcome == ConvertOutcome::kSucceeded);
     if (item.convertOutcome != ConvertOutcome::kSucceeded) {
         // A failed conversion leaves nothing behind: not its partial output, not the empty name.

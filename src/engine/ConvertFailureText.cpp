@@ -62,6 +62,10 @@ std::string FailureReason(ConvertFailure failure, unsigned long code, const Conv
             return "无法创建输出文件（错误 " + std::to_string(code) + "）";
         case ConvertFailure::kOutputFolderNotCreated:
             return "无法创建输出目录（错误 " + std::to_string(code) + "）";
+        case ConvertFailure::kIncompleteOutput:
+            return "输出文件不完整";
+        case ConvertFailure::kScriptTimedOut:
+            return "脚本超时";
         case ConvertFailure::kNone:
             break;
     }

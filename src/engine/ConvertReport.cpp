@@ -71,6 +71,7 @@ void ConvertReport::TakeLine() {
         size_t duration = line_.find("Duration: ");
         if (duration != std::string::npos && duration_ < 0)
             duration_ = ParseClockSeconds(line_.c_str() + duration + 10);
+        sections_.TakeLine(line_);
         lastLine_ = line_;
         recentLines_.push_back(line_);
         if (recentLines_.size() > kRecentLines) recentLines_.pop_front();

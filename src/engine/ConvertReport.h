@@ -8,6 +8,8 @@
 #include <deque>
 #include <string>
 
+#include "OutputCheck.h"  // ReportSections
+
 class ConvertReport {
 public:
     void Feed(const char* data, size_t size);
@@ -24,6 +26,8 @@ public:
     const std::deque<std::string>& RecentLines() const { return recentLines_; }
     // Takes a line the converter left without an end.
     void Finish();
+    // The input and output sections of the report: what the converter set out to write.
+    const ReportSections& Sections() const { return sections_; }
 
 private:
     void TakeLine();
@@ -31,6 +35,7 @@ private:
     std::string line_;
     std::string lastLine_;
     std::deque<std::string> recentLines_;
+    ReportSections sections_;
     double duration_ = -1;
     double seconds_ = -1;
     bool sawProgress_ = false;

@@ -34,6 +34,8 @@ enum class ConvertFailure {
     kEmptySource,
     kStopped,
     kOutputFolderNotCreated,
+    kIncompleteOutput,  // the converter said it was done, but the output stops short
+    kScriptTimedOut,    // the script's getparam did not answer within its time budget
 };
 
 enum class ProbeState { kNotQueued, kQueued, kRunning, kDone };

@@ -17,6 +17,7 @@
 #include "PathText.h"
 #include "ReportMessage.h"
 #include "ShellDialogs.h"
+#include "ScriptBudget.h"
 #include "ShellLaunch.h"
 #include "UpdateCheck.h"
 #include "WindowMessages.h"
@@ -67,6 +68,7 @@ void CMainWnd::StartConversion() {
     if (btnStart_) btnStart_->SetEnabled(false);
     if (!runStop_) runStop_.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     ResetEvent(runStop_.Get());
+    ClearScriptStop();
     HWND window = hWnd_;
     // What the run needs from the settings is copied here, on the window thread, once.
     ConvertSettings settings = ConvertSettings::FromConfig();
@@ -81,6 +83,8 @@ void CMainWnd::StopConversion() {
     if (!runActive_ || stopRequested_ || !runStop_) return;
     stopRequested_ = true;
     SetEvent(runStop_.Get());
+    // A script that loops for ever holds the workers; it is cut off at once, never waited for.
+    RequestScriptStop();
     if (btnStart_) btnStart_->SetEnabled(false);  // until the run has ended
 }
 

@@ -181,6 +181,9 @@ TEST_F(ConvertItemTest, OutcomesAndReasons) {
         {"empty", "convert-empty=1\n", ConvertOutcome::kFailed, ConvertFailure::kNoOutput, "输出为空"},
         {"crash", "convert-crash=1\n", ConvertOutcome::kFailed, ConvertFailure::kExitCode,
          "ffmpeg.exe 退出码 0xC0000005"},
+        {"whole", "convert-duration=00:00:40.00\n", ConvertOutcome::kSucceeded, ConvertFailure::kNone, ""},
+        {"cut", "convert-duration=00:00:40.00\nconvert-cut=1\n", ConvertOutcome::kFailed,
+         ConvertFailure::kIncompleteOutput, "输出文件不完整，已删除不完整的输出文件"},
     };
     std::vector<std::string> files;
     for (const Case& c : table) {
@@ -216,9 +219,10 @@ TEST_F(ConvertItemTest, OutcomesAndReasons) {
             EXPECT_NE(std::string::npos, lines[i - 1].find("ffmpeg.exe\" -i \"")) << lines[i];
         }
     }
-    ASSERT_EQ(4u, failures.size());
+    ASSERT_EQ(5u, failures.size());
     EXPECT_EQ("转换失败（ffmpeg.exe 退出码 3，已删除不完整的输出文件）：" + files[1], failures[0]);
     EXPECT_EQ("转换失败（输出为空）：" + files[2], failures[1]);
+    EXPECT_EQ("转换失败（输出文件不完整，已删除不完整的输出文件）：" + files[6], failures[4]);
 }
 
 // The tool is never put in: deleting it afterwards fails under Wine while any other process runs

@@ -21,6 +21,10 @@
 //   convert-duration=HH:MM:SS.ff  conversion: first print the input's "Duration:" header line
 //   convert-refuse=TEXT  conversion: when the command line holds TEXT, fail as an encoder that
 //                     cannot open does (an error line, exit code 1, no output)
+//   convert-cut=1     conversion: exit 0 with an output that holds only half of the input's
+//                     duration (a full disk, a source that broke off), as its probe then says
+// The tool's own outputs say the media time they hold (the input's "convert-duration", or the
+// built-in report's), and a probe of one reports that duration.
 // Encoders: FAKE_FFMPEG_ENCODERS in the environment (names separated by ",") are the hardware
 // encoders the tool claims: "-encoders" lists them, and a trial encode of a generated clip
 // ("-f lavfi ... -c:v NAME") succeeds with them and fails with any other.
@@ -101,6 +105,29 @@ void Print(bool toStdout, const std::string& text) {
               static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
+const char kBuiltInDuration[] = "00:01:05.04";
+const char kHeldMarker[] = "holds: ";
+
+// The duration a file this tool wrote says it holds; empty for any other file.
+std::string HeldDuration(const std::string& content) {
+    const size_t at = content.rfind(kHeldMarker);
+    if (content.rfind("converted from ", 0) != 0 || at == std::string::npos) return std::string();
+    const size_t start = at + std::strlen(kHeldMarker);
+    return content.substr(start, content.find('\n', start) - start);
+}
+
+// "HH:MM:SS.ff" halved.
+std::string HalfOf(const std::string& clock) {
+    int hours = 0, minutes = 0;
+    double seconds = 0;
+    if (sscanf(clock.c_str(), "%d:%d:%lf", &hours, &minutes, &seconds) != 3) return clock;
+    const double half = (hours * 3600 + minutes * 60 + seconds) / 2;
+    char text[32];
+    snprintf(text, sizeof(text), "%02d:%02d:%05.2f", static_cast<int>(half) / 3600, static_cast<int>(half) / 60 % 60,
+             half - static_cast<int>(half) / 60 * 60);
+    return text;
+}
+
 const char kBuiltInReport[] =
     "ffmpeg version fake\r\n"
     "Input #0, mov,mp4,m4a,3gp,3g2,mj2, from 'source':\r\n"
@@ -167,6 +194,8 @@ int main() {
             return 1;
         }
         std::string report = Number(directives, "report-file") ? ReadFileText(source + ".report") : kBuiltInReport;
+        const std::string held = Number(directives, "report-file") ? std::string() : HeldDuration(ReadFileText(source));
+        if (!held.empty()) report.replace(report.find(kBuiltInDuration), std::strlen(kBuiltInDuration), held);
         Print(Number(directives, "report-stdout") != 0, report);
         return 1;
     }
@@ -216,7 +245,10 @@ int main() {
         WriteFileText(output, "");
     } else if (!Number(directives, "convert-nooutput")) {
         std::string commandLine = WideToUtf8(GetCommandLineW());
-        if (!WriteFileText(output, "converted from " + source + "\nargs: " + commandLine + "\n")) {
+        std::string held = duration != directives.end() ? duration->second : std::string(kBuiltInDuration);
+        if (Number(directives, "convert-cut")) held = HalfOf(held);
+        if (!WriteFileText(output, "converted from " + source + "\nargs: " + commandLine + "\n" + kHeldMarker + held +
+                                       "\n")) {
             Journal("end", output);
             return 2;
         }
