@@ -40,12 +40,15 @@ run: program-x64
 	@bash scripts/wine-prefix.sh
 	@bash scripts/run.sh build/program-x64
 
-# A portable zip of the program folder for each target, with the user guide and ffmpeg's notice.
+# A portable zip of the program folder for each target, with the user guide, ffmpeg's notice, the
+# licence texts of its parts and the list of its sources. The 32-bit converter is built only here.
 dist: build
+	@bash scripts/ffmpeg/build.sh x86
 	@set -e; for arch in x64 x86; do \
 	    folder=build/dist/Tarnwick-$$arch; rm -rf $$folder build/dist/Tarnwick-$$arch.zip; \
 	    bash scripts/assemble.sh build/$$arch $$arch $$folder; \
-	    cp src/ui/dist/README.txt src/ui/dist/FFMPEG-NOTICE.txt $$folder/; \
+	    cp src/ui/dist/README.txt scripts/ffmpeg/FFMPEG-NOTICE.txt $$folder/; \
+	    cp -r .deps/ffmpeg/$$arch/licenses $$folder/ffmpeg-licenses; \
 	    triple=$$([ $$arch = x64 ] && echo x86_64 || echo i686)-w64-mingw32; \
 	    $$triple-strip $$folder/Tarnwick.exe $$folder/lua51.dll; \
 	    (cd build/dist && zip -qr Tarnwick-$$arch.zip Tarnwick-$$arch); \
