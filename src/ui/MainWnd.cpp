@@ -6,8 +6,10 @@
 
 #include "AppConfig.h"
 #include "AppInfo.h"
+#include "AppMainApp.h"
 #include "AppMenuEx.h"
 #include "CatalogLoader.h"
+#include "CommandLineFiles.h"
 #include "FileRows.h"
 #include "HardwareEncoders.h"
 #include "ItemList.h"
@@ -164,6 +166,10 @@ LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
 void CMainWnd::Notify(TNotifyUI& msg) {
     if (msg.sType == "windowinit") {
         if (edtImageSavePath_) edtImageSavePath_->SetText(GetAppConfig()->savepath);
+        if (const CAppMainApp* app = GetMainApp()) {
+            std::vector<std::string> files = CommandLineFiles(app->CommandLine());
+            if (!files.empty()) StartImport(std::move(files));
+        }
     } else if (msg.sType == "click") {
         OnClick(msg);
     } else if (msg.sType == "menuitem") {

@@ -8,14 +8,17 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <set>
 #include <thread>
 
+#include "CommandLineFiles.h"
 #include "ItemList.h"
 #include "ItemRow.h"
 #include "MainWindowFixture.h"
 #include "PreviewPicture.h"
 #include "ProbePool.h"
 #include "ProcessCensus.h"
+#include "TextChars.h"
 #include "Utf8.h"
 
 namespace {
@@ -328,6 +331,47 @@ TEST_F(MainWindowOverlappingImports, RemovingRowsWhileTwoImportsRunTouchesNoFree
         }
     });
     ExpectItemsMatchRows(FileList());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CommandLineFilesTest, ArgumentsBecomeFullPathsAndTheDeleteFormIsNone) {
+    wchar_t current[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, current);
+    const std::string here = AddTrailingBackslash(WideToUtf8(current));
+    const struct {
+        const char* commandLine;
+        std::vector<std::string> paths;
+    } cases[] = {
+        {"Tarnwick.exe", {}},
+        {"\"C:\\Program Files\\Tarnwick\\Tarnwick.exe\"", {}},
+        {"Tarnwick.exe C:\\v\\a.mp4 \"C:\\v\\b c.mkv\"", {"C:\\v\\a.mp4", "C:\\v\\b c.mkv"}},
+        {"Tarnwick.exe \"D:\\\"", {"D:\\"}},
+        {"Tarnwick.exe 봄날.mp4 sub\\", {here + "봄날.mp4", here + "sub\\"}},
+        {"Tarnwick.exe delete C:\\v\\old.mp4", {}},
+        {"Tarnwick.exe DELETE C:\\v\\old.mp4", {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.paths, CommandLineFiles(c.commandLine)) << c.commandLine;
+}
+
+TEST_F(MainWindowFiles, FilesAndFoldersOnTheCommandLineAreAddedAsADropIs) {
+    CreateDirectoryW(Utf8ToWide(output_.File("folder")).c_str(), nullptr);
+    for (const char* name : {"a.mp4", "b c.mkv", "봄날.mp4", "folder\\deep.mp4"}) {
+        ASSERT_TRUE(WriteTextFile(output_.File(name), "media")) << name;
+    }
+    wchar_t previous[MAX_PATH] = {};
+    GetCurrentDirectoryW(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryW(Utf8ToWide(output_.Path()).c_str()));
+    app_->InitApplication(GetModuleHandleW(nullptr), "Tarnwick.exe a.mp4 \"b c.mkv\" folder\\ 봄날.mp4", 0);
+    OpenWindow();
+    SetCurrentDirectoryW(previous);
+    CListUI* list = FileList();
+    ASSERT_TRUE(PumpUntil([&] { return list->GetCount() == 4 && Status() == "共导入 4 个文件"; })) << Status();
+    std::set<std::string> names;
+    for (int row = 0; row < 4; ++row) names.insert(RowControl(list, row, "lblName")->GetText());
+    EXPECT_EQ((std::set<std::string>{"a.mp4", "b c.mkv", "deep.mp4", "봄날.mp4"}), names);
 }
 
 }  // namespace

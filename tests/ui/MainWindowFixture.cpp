@@ -38,7 +38,8 @@ void MainWindowFixture::SetUp() {
                    Utf8ToWide(std::string("software\\") + kProfileRegistryKey + "\\" + kTestProfileApp).c_str());
     app_ = std::make_unique<CAppMainApp>(kTestProfileApp);
     app_->SetRegistryKey(kProfileRegistryKey);
-    app_->InitApplication(GetModuleHandleW(nullptr), GetCommandLineA(), 0);
+    // The test program's own arguments are no files for the window to add.
+    app_->InitApplication(GetModuleHandleW(nullptr), "Tarnwick.exe", 0);
 
     APPCONFIG* config = GetAppConfig();
     savedProgramFolder_ = config->programFolder;
