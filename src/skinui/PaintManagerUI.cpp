@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ControlUI.h"
+#include "FontFaces.h"
 #include "PaintManagerShared.h"
 #include "RenderEngine.h"
 #include "SkinImage.h"
@@ -119,7 +120,7 @@ void CPaintManagerUI::SetMaxInfo(int cx, int cy) { maxInfo_ = SIZE{cx, cy}; }
 void CPaintManagerUI::EnsureFont(FontEntry& entry) {
     if (entry.font) return;
     LOGFONTW log = {};
-    std::wstring face = Utf8ToWide(entry.info.sFontName);
+    std::wstring face = InstalledFace(Utf8ToWide(entry.info.sFontName));
     face.resize(std::min<size_t>(face.size(), LF_FACESIZE - 1));
     std::copy(face.begin(), face.end(), log.lfFaceName);
     log.lfHeight = -entry.info.iSize;

@@ -7,7 +7,9 @@
 #include <string>
 #include <utility>
 
+#include "FontFaces.h"
 #include "SkinTestSupport.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -257,12 +259,27 @@ TEST_F(MainInput, TypedAndPastedCharactersOfAnyKindBecomeTheEditsText) {
     EXPECT_EQ("봄🎬 Ñandú 🎉", edit->GetText());
 }
 
-// The skin names its fonts in UTF-8 ("宋体"); the font made for it carries that face name.
+// The skin names its fonts in UTF-8 ("宋体"); the font made for it carries that face name
+// where the face is installed, and otherwise an installed face that holds Chinese and Korean
+// (Wine has no 宋体 of its own, nor has every Windows), never a face that draws boxes.
 TEST_F(MainInput, TheSkinsFontFaceNamesReachTheFontsTheyMake) {
     LOGFONTW font = {};
     ASSERT_TRUE(GetObjectW(window_.Manager().GetFont(0), sizeof font, &font));
-    EXPECT_STREQ(L"宋体", font.lfFaceName);
+    if (IsFaceInstalled(L"宋体")) {
+        EXPECT_STREQ(L"宋体", font.lfFaceName);
+    } else {
+        EXPECT_TRUE(IsFaceInstalled(font.lfFaceName)) << WideToUtf8(font.lfFaceName);
+        EXPECT_STRNE(L"宋体", font.lfFaceName);
+    }
     EXPECT_EQ(FW_BOLD, font.lfWeight);
+}
+
+TEST(FontFaces, AFaceThatIsNotInstalledGivesWayToOneThatIs) {
+    EXPECT_FALSE(IsFaceInstalled(L"No Such Face Anywhere"));
+    const std::wstring face = InstalledFace(L"No Such Face Anywhere");
+    EXPECT_TRUE(IsFaceInstalled(face)) << WideToUtf8(face);
+    // An installed face stays itself.
+    EXPECT_EQ(face, InstalledFace(face));
 }
 
 TEST(OptionInput, OptionsOfOneGroupAreExclusive) {
