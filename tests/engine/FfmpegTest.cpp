@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -119,6 +120,50 @@ TEST_F(FfmpegTest, SourceNamedOutsideTheCodePageProbesAndConverts) {
     const std::string converted = ProbeMedia(output_.File(title + ".MP4"));
     EXPECT_EQ("00:00:02", ParseDuration(converted)) << converted;
     EXPECT_EQ("320x180", ParseVideoResolution(converted)) << converted;
+}
+
+// Names in every script, found by the folder walk: each becomes its own row and converts from
+// its own source to an output of the same title. Two Korean names that the code page would turn
+// into the same "??.mp4" get different lengths on purpose, so a mix-up shows.
+TEST_F(FfmpegTest, NamesInAnyScriptConvertEachFromItsOwnSource) {
+    const struct {
+        std::string name;
+        int seconds;
+    } sources[] = {
+        {u8"봄날.mp4", 2},
+        {u8"가을.mp4", 4},
+        {u8"ひらがな カタカナ.mkv", 3},
+        {u8"🎬 party 🎉.mp4", 1},
+        {u8"ภาษาไทย.mp4", 2},
+        {u8"العربية.mp4", 3},
+        {u8"Ñandú øre Straße Győr.mp4", 1},
+        {"50% off & more [1].mp4", 2},
+        {std::string(240, 'n') + ".mp4", 1},
+    };
+    for (const auto& source : sources) Generate(Video(source.seconds, "160x120"), media_.File(source.name));
+    const auto before = Snapshot(media_.Path());
+    WriteParamScript("function getparam() return '-loglevel error -c:v libx264 -preset ultrafast -c:a aac' end\n");
+    currentPreset = EncParamInfo();
+    currentPreset.categoryTitle = "MP4";
+    Import({media_.Path()});
+    const size_t count = sizeof(sources) / sizeof(sources[0]);
+    ASSERT_TRUE(sink_->WaitForCount(UM_ITEM_PROBED, count, 120000));
+    sink_->Clear();
+    RunConversion(3);
+    std::map<std::string, SinkRecord> ended;
+    for (const SinkRecord& record : sink_->Records(UM_CONVERT_END)) {
+        if (!record.IsRun()) ended[record.item->fileName] = record;
+    }
+    ASSERT_EQ(count, ended.size());
+    for (const auto& source : sources) {
+        const SinkRecord& end = ended[source.name];
+        EXPECT_EQ(ConvertOutcome::kSucceeded, end.outcome) << source.name << ": " << end.failureText;
+        EXPECT_EQ(output_.File(source.name.substr(0, source.name.rfind('.')) + ".MP4"), end.outputPath);
+        char length[16];
+        std::snprintf(length, sizeof(length), "00:00:%02d", source.seconds);
+        EXPECT_EQ(length, ParseDuration(ProbeMedia(end.outputPath))) << source.name;
+    }
+    EXPECT_EQ(before, Snapshot(media_.Path())) << "a source changed";
 }
 
 TEST_F(FfmpegTest, BatchFromFolderToConvertedFiles) {
