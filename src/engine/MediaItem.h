@@ -59,6 +59,9 @@ struct MediaItem : std::enable_shared_from_this<MediaItem> {
     std::string duration;   // "HH:MM:SS" from the probe
     std::string videoSize;  // "WxH" or empty
     bool probeTimedOut = false;  // the tool did not answer in time: the file could not be read
+    // The tool answered but found no stream in the file (empty, not media, cut before its
+    // header): the row says so instead of showing a made-up length. The converter still tries.
+    bool probeUnreadable = false;
 
     // Written by the conversion worker before each UM_CONVERT_END, read by the window while
     // it handles that message.

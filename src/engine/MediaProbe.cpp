@@ -10,6 +10,7 @@
 #include "FileSystem.h"
 #include "MainWindowLink.h"
 #include "MediaItem.h"
+#include "OutputCheck.h"
 #include "PictureFolder.h"
 #include "ProbePool.h"
 #include "ProcessRunner.h"
@@ -139,6 +140,8 @@ unsigned long MediaLoader(MediaItem* item) {
     const DWORD spent = GetTickCount() - start;
     if (!timedOut && spent < limit) item->thumbPath = GrabThumbnail(item->filePath, limit - spent, &timedOut);
     item->probeTimedOut = timedOut;
+    const StreamKinds streams = ReadReportSections(report).InputStreams();
+    item->probeUnreadable = !timedOut && !streams.video && !streams.audio;
     if (!timedOut) PreparePicture(*item);
     // The item travels by address; this thread's reference keeps it alive through the send.
     SendToMainWindow(UM_ITEM_PROBED, 0, reinterpret_cast<LPARAM>(item));

@@ -93,8 +93,9 @@ void ShowItemOnRow(const ItemRowControls& controls, const MediaItem& item, const
         SetText(controls.lblSrcTime, controls.unprobedTime);
         SetText(controls.lblDstTime, controls.unprobedTime);
         SetText(controls.lblSrcReslution, controls.unprobedSize);
-    } else if (item.probeTimedOut) {
-        // The tool did not answer in time: the row says that the file could not be read.
+    } else if (item.probeTimedOut || item.probeUnreadable) {
+        // The tool did not answer in time, or found nothing it can read: the row says so
+        // rather than showing a made-up length.
         SetText(controls.lblSrcTime, kUnreadable);
         SetText(controls.lblDstTime, kUnreadable);
         SetText(controls.lblSrcReslution, "");

@@ -45,6 +45,6 @@ BatchCounts RunProgress::Counts(int filesTotal, double secondsTotal, ULONGLONG n
 
 double ItemDurationSeconds(const MediaItem& item) {
     // A probe still running may be writing the item: only a finished one is read.
-    if (item.probeState.load() != ProbeState::kDone || item.probeTimedOut || item.duration.empty()) return 0;
+    if (item.probeState.load() != ProbeState::kDone || item.probeTimedOut || item.probeUnreadable || item.duration.empty()) return 0;
     return std::max(ParseClockSeconds(item.duration.c_str()), 0.0);
 }
