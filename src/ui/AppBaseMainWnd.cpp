@@ -212,8 +212,10 @@ int CAppBaseMainWnd::ShowMessage(const char* text, int kind) {
             ShowTrayBalloon(kUpToDateText);
             return MessageBoxText(hWnd_, kUpToDateText, caption, MB_OK);
         case kMessageServerUnreachable:
+            // Being offline is nothing the person must act on: the status line and the log say
+            // it, no balloon interrupts every start.
             ::SendMessage(hWnd_, UM_SET_STATUS, 0, reinterpret_cast<LPARAM>(kServerUnreachableText));
-            ShowTrayBalloon(kServerUnreachableText);
+            WriteLog(kServerUnreachableText);
             return 0;
         default:
             return 0;

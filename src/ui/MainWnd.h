@@ -115,6 +115,7 @@ private:
     bool MayDropTheList();
     LRESULT ResponseDefaultKeyEvent(WPARAM wParam, bool& bHandled) override;
     // The tray balloon at a run's end.
+    void OpenFolderOfFirstOutput();
     void ShowRunEndNotice(const char* statusText, bool stopped);
 
     void OnClick(TNotifyUI& msg) override;

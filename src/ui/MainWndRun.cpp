@@ -161,12 +161,12 @@ void CMainWnd::OnRunEnd() {
         const int notConverted = rows - succeededInRun_ - failedInRun_;
         std::snprintf(text, sizeof text, "已停止：完成 %d 个，失败 %d 个，未转换 %d 个", succeededInRun_, failedInRun_,
                       notConverted > 0 ? notConverted : 0);
+    } else if (failedInRun_ == 0) {
+        std::snprintf(text, sizeof text, "全部转换完成，用时：%.0lf s", static_cast<double>(runEnd_ - runStart_));
     } else {
-        int length =
-            std::snprintf(text, sizeof text, "全部转换完成，用时：%.0lf s", static_cast<double>(runEnd_ - runStart_));
-        if (failedInRun_ > 0 && length > 0 && static_cast<size_t>(length) < sizeof text) {
-            std::snprintf(text + length, sizeof text - length, "，失败 %d 个", failedInRun_);
-        }
+        // "All done" only when it is true: a run with failures says how it came out.
+        std::snprintf(text, sizeof text, "转换结束：成功 %d 个，失败 %d 个，用时：%.0lf s", succeededInRun_,
+                      failedInRun_, static_cast<double>(runEnd_ - runStart_));
     }
     KillTimer(hWnd_, kRunProgressTimer);
     taskbar_.Show(hWnd_, TaskbarStateFor(false, 0, false));
@@ -182,7 +182,25 @@ void CMainWnd::OnRunEnd() {
         return;
     }
     ShowRunEndNotice(text, stopped);
-    if (!stopped) ShellOpen(nullptr, "open", GetAppConfig()->savepath, "", SW_SHOW);
+    if (!stopped) OpenFolderOfFirstOutput();
+}
+
+void CMainWnd::OpenFolderOfFirstOutput() {
+    // Where the outputs are: the output folder, or beside the sources when they went there;
+    // nothing to show when no row converted.
+    std::string folder;
+    bool converted = false;
+    {
+        auto list = LockItemList();
+        for (const MediaItem* row : list->rows) {
+            if (!row || row->convertOutcome != ConvertOutcome::kSucceeded) continue;
+            folder = FolderOfOutput(*row);
+            converted = true;
+            break;
+        }
+    }
+    if (!converted) return;
+    ShellOpen(nullptr, "open", folder.empty() ? GetAppConfig()->savepath : folder, "", SW_SHOW);
 }
 
 void CMainWnd::ShowRunEndNotice(const char* statusText, bool stopped) {
@@ -193,7 +211,8 @@ void CMainWnd::ShowRunEndNotice(const char* statusText, bool stopped) {
         return;
     }
     char text[128];
-    std::snprintf(text, sizeof text, "转换完成：成功 %d 个，失败 %d 个", succeededInRun_, failedInRun_);
+    std::snprintf(text, sizeof text, "%s：成功 %d 个，失败 %d 个", failedInRun_ == 0 ? "转换完成" : "转换结束",
+                  succeededInRun_, failedInRun_);
     ShowTrayBalloon(text);
 }
 

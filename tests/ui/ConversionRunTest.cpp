@@ -77,7 +77,7 @@ TEST_F(ConversionRun, RowsGoFromWaitingToConvertedOrFailedAndTheRunReportsBoth) 
             if (now.rfind("正在转换 ", 0) == 0 && (batchLines.empty() || batchLines.back() != now)) {
                 batchLines.push_back(now);
             }
-            return now.find("全部转换完成") == 0;
+            return now.find("转换结束") == 0;
         },
         180000));
     int lastDone = 0, lastPercent = 0;
@@ -103,8 +103,8 @@ TEST_F(ConversionRun, RowsGoFromWaitingToConvertedOrFailedAndTheRunReportsBoth) 
     EXPECT_EQ(1, window_->FailedInRun());
 
     const std::string status = Status();
-    EXPECT_EQ(0u, status.find("全部转换完成，用时：")) << status;
-    EXPECT_NE(std::string::npos, status.find(" s，失败 1 个")) << status;
+    // Not "all done" when a row failed.
+    EXPECT_EQ(0u, status.find("转换结束：成功 2 个，失败 1 个，用时：")) << status;
     ASSERT_FALSE(shellCalls_.empty());
     EXPECT_EQ("open", shellCalls_.back().verb);
     EXPECT_EQ(output_.File("out\\"), shellCalls_.back().file);

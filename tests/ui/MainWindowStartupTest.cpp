@@ -273,6 +273,7 @@ TEST_F(MainWindowStartup, FrameworkMessagesReachTheirControls) {
     EXPECT_EQ("Tarnwick 2", Find("lblTitle")->GetText());
     EXPECT_EQ(0, SendMessage(window, UM_SHOW_MESSAGE, kMessageServerUnreachable, 0));
     EXPECT_EQ("服务器连接不上，无法获取最新版本信息。请检查当前网络!", Status());
+    EXPECT_EQ("", window_->GetTrayIcon().LastBalloon()) << "an unreachable server is no reason for a balloon";
     SendMessage(window, kUpdateCheckDoneMessage, 0, 0);
     EXPECT_EQ("客户端已是最新", Status());
     // Numbers without a message are left to the toolkit, which does nothing with them.

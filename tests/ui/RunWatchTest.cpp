@@ -102,7 +102,10 @@ TEST_F(RunWatch, EveryWayOfClosingAsksDuringARunNoKeepsConvertingYesStopsAndExit
         const std::string partial = out_ + "long " + way.name + "." + currentPreset.categoryTitle;
         CListUI* list = FileList();
         Click("btnStart");
-        ASSERT_TRUE(PumpUntil([&] { return ReadWholeFile(partial).size() == 100 && RunningConverters() == 1; }));
+        ASSERT_TRUE(PumpUntil([&] { return ReadWholeFile(partial).size() == 100 && RunningConverters() == 1; }))
+            << "status " << Status() << ", partial " << ReadWholeFile(partial).size() << " bytes, converters "
+            << RunningConverters() << ", first row " << ProgressOf(list, 0)->GetText() << ", button "
+            << Find("btnStart")->GetText();
 
         std::string question;
         {
@@ -264,10 +267,10 @@ TEST_F(RunWatch, AFailureTurnsTheTaskbarRedAndTheEndIsToldByBalloonOutOfSight) {
     ShowWindow(window_->GetHWND(), SW_MINIMIZE);
     ASSERT_TRUE(PumpUntil([&] { return window_->Taskbar().Shown().mode == TaskbarMode::kError; }, 30000));
     EXPECT_EQ("停止转换", Find("btnStart")->GetText()) << "the error state came after the run";
-    ASSERT_TRUE(PumpUntil([&] { return Status().rfind("全部转换完成", 0) == 0; }, 60000));
+    ASSERT_TRUE(PumpUntil([&] { return Status().rfind("转换结束：成功 2 个，失败 1 个", 0) == 0; }, 60000));
     EXPECT_EQ(1, window_->FailedInRun());
     EXPECT_EQ(TaskbarMode::kNone, window_->Taskbar().Shown().mode);
-    EXPECT_EQ("转换完成：成功 2 个，失败 1 个", window_->GetTrayIcon().LastBalloon());
+    EXPECT_EQ("转换结束：成功 2 个，失败 1 个", window_->GetTrayIcon().LastBalloon());
 }
 
 TEST_F(RunWatch, TheEndBalloonByWhereTheWindowIs) {
