@@ -18,8 +18,22 @@ namespace {
 // The legacy file held the folder as at most 519 characters.
 constexpr DWORD kLegacyTextCapacity = 520;
 
+// Whether a stored folder is there, asked through its extended-length form so that a folder
+// deeper than MAX_PATH counts as the folder it is.
+bool StoredFolderExists(const std::string& folder) {
+    std::wstring wide = Utf8ToWide(folder);
+    for (wchar_t& c : wide) {
+        if (c == L'/') c = L'\\';
+    }
+    if (FolderExists(wide)) return true;
+    const bool drivePath = wide.size() >= 3 && wide[1] == L':' && wide[2] == L'\\';
+    const bool uncPath = wide.size() > 2 && wide.compare(0, 2, L"\\\\") == 0 && wide[2] != L'?' && wide[2] != L'.';
+    if (drivePath) return FolderExists(L"\\\\?\\" + wide);
+    return uncPath && FolderExists(L"\\\\?\\UNC\\" + wide.substr(2));
+}
+
 std::string NormaliseOutputFolder(std::string folder, const std::string& programFolder) {
-    if (!FolderExists(folder)) folder = programFolder;
+    if (!StoredFolderExists(folder)) folder = programFolder;
     if (folder.size() < 2) return folder;
     // A byte-wise replacement is safe: in UTF-8 no byte of a longer character is below 0x80.
     std::replace(folder.begin(), folder.end(), '/', '\\');
@@ -34,6 +48,25 @@ int NotNegative(int value) { return value < 0 ? 0 : value; }
 int WorkerCount(int value, int fallback) {
     if (value <= 0) return fallback;
     return std::min(value, APPCONFIG::kMaxWorkers);
+}
+
+// Every group's cores (a machine of more than 64 has several groups).
+int MachineCores() {
+    const DWORD active = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
+    if (active > 0) return static_cast<int>(active);
+    SYSTEM_INFO info = {};
+    GetSystemInfo(&info);
+    return static_cast<int>(info.dwNumberOfProcessors);
+}
+
+// Worker counts that follow the machine while the person has chosen none: the value leaves
+// the registry when it is the machine's default, so that it follows a new machine too.
+void WriteWorkerCount(CAppMainApp& app, const char* key, int value, int machineDefault) {
+    if (value == machineDefault) {
+        app.DeleteProfileValue("main", key);
+    } else {
+        app.WriteProfileInt("main", key, value);
+    }
 }
 
 int StallSeconds(int value) {
@@ -77,22 +110,21 @@ bool APPCONFIG::SavedValuesReadBack() const {
         return app->GetProfileInt(section, key, value ^ 1) == value;
     };
     return app->GetProfileString("main", "savepath", savepath + "?") == savepath &&
-           intStored("main", "maxthread", maxthread) && intStored("main", "stalltimeout", stalltimeout) &&
+           app->GetProfileInt("main", "maxthread", DefaultMaxThread()) == maxthread &&
+           intStored("main", "stalltimeout", stalltimeout) &&
            app->GetProfileInt("main", "maxprobe", DefaultMaxProbe()) == maxprobe &&
            intStored("main", "outputplace", outputplace) && intStored("main", "keepdates", keepdates) &&
            intStored("main", "hwencode", hwencode) && intStored("convert", "cattabindex", cattabindex) &&
            intStored("convert", "catleftindex", catleftindex) && intStored("convert", "catrightindex", catrightindex);
 }
 
-int APPCONFIG::DefaultMaxProbe() {
-    SYSTEM_INFO info = {};
-    GetSystemInfo(&info);
-    return std::clamp(static_cast<int>(info.dwNumberOfProcessors), 2, 8);
-}
+int APPCONFIG::DefaultMaxProbe() { return std::clamp(MachineCores(), 2, 8); }
+
+int APPCONFIG::DefaultMaxThread() { return std::clamp(MachineCores() / 2, 2, 8); }
 
 void APPCONFIG::SetDefaults() {
     savepath = programFolder;
-    maxthread = kDefaultMaxThread;
+    maxthread = DefaultMaxThread();
     stalltimeout = kDefaultStallTimeout;
     maxprobe = DefaultMaxProbe();
     outputplace = kOutputPlaceFolder;
@@ -126,8 +158,10 @@ std::string APPCONFIG::ReadString(const char* section, const char* key, const st
 }
 
 void APPCONFIG::Load() {
-    savepath = NormaliseOutputFolder(ReadString("main", "savepath", programFolder), programFolder);
-    maxthread = WorkerCount(ReadInt("main", "maxthread", kDefaultMaxThread), kDefaultMaxThread);
+    const std::string stored = ReadString("main", "savepath", programFolder);
+    savepath = NormaliseOutputFolder(stored, programFolder);
+    unusableSavepath = !stored.empty() && !StoredFolderExists(stored) ? stored : std::string();
+    maxthread = WorkerCount(ReadInt("main", "maxthread", DefaultMaxThread()), DefaultMaxThread());
     stalltimeout = StallSeconds(ReadInt("main", "stalltimeout", kDefaultStallTimeout));
     maxprobe = WorkerCount(ReadInt("main", "maxprobe", DefaultMaxProbe()), DefaultMaxProbe());
     outputplace = OutputPlace(ReadInt("main", "outputplace", kOutputPlaceFolder));
@@ -144,23 +178,21 @@ void APPCONFIG::Save() {
     cattabindex = NotNegative(cattabindex);
     catleftindex = NotNegative(catleftindex);
     catrightindex = NotNegative(catrightindex);
-    app->WriteProfileString("main", "savepath", savepath);
-    maxthread = WorkerCount(maxthread, kDefaultMaxThread);
+    // The program folder stands in for an unusable folder only until the person picks one.
+    const bool standingIn = !unusableSavepath.empty() && savepath == NormaliseOutputFolder(programFolder, programFolder);
+    app->WriteProfileString("main", "savepath", standingIn ? unusableSavepath : savepath);
+    maxthread = WorkerCount(maxthread, DefaultMaxThread());
     stalltimeout = StallSeconds(stalltimeout);
     maxprobe = WorkerCount(maxprobe, DefaultMaxProbe());
     outputplace = OutputPlace(outputplace);
     keepdates = KeepDates(keepdates);
     hwencode = HardwareEncode(hwencode);
-    app->WriteProfileInt("main", "maxthread", maxthread);
+    WriteWorkerCount(*app, "maxthread", maxthread, DefaultMaxThread());
     app->WriteProfileInt("main", "stalltimeout", stalltimeout);
     app->WriteProfileInt("main", "outputplace", outputplace);
     app->WriteProfileInt("main", "keepdates", keepdates);
     app->WriteProfileInt("main", "hwencode", hwencode);
-    if (maxprobe == DefaultMaxProbe()) {
-        app->DeleteProfileValue("main", "maxprobe");
-    } else {
-        app->WriteProfileInt("main", "maxprobe", maxprobe);
-    }
+    WriteWorkerCount(*app, "maxprobe", maxprobe, DefaultMaxProbe());
     app->WriteProfileInt("convert", "cattabindex", cattabindex);
     app->WriteProfileInt("convert", "catleftindex", catleftindex);
     app->WriteProfileInt("convert", "catrightindex", catrightindex);

@@ -18,7 +18,6 @@ public:
 
 class APPCONFIG : public CAppConfig {
 public:
-    static constexpr int kDefaultMaxThread = 3;
     static constexpr int kDefaultStallTimeout = 300;
     // The most seconds whose milliseconds still fit an int, so a timer can take any stored value.
     static constexpr int kMaxStallTimeout = 2147483;
@@ -28,6 +27,8 @@ public:
     static constexpr int kOutputPlaceMirrorTree = 2;    // the output folder, mirroring the dropped tree
     // The machine's number of cores clamped to 2..8.
     static int DefaultMaxProbe();
+    // Half the machine's cores clamped to 2..8: each conversion is held to two encoder threads.
+    static int DefaultMaxThread();
 
     // Sets the defaults and migrates the legacy file when there is one.
     explicit APPCONFIG(const std::string& programFolder);
@@ -36,7 +37,13 @@ public:
     void Save() override;
 
     std::string savepath;
-    int maxthread = kDefaultMaxThread;  // conversion workers, 1..16
+    // The stored output folder when it could not be used at the load (a drive that is gone, a
+    // folder removed): the run writes into the program folder meanwhile, the window says so
+    // once, and the registry keeps the person's folder until they choose another.
+    std::string unusableSavepath;
+    // Conversion workers, 1..16; like maxprobe, a value equal to the machine's default is not
+    // stored.
+    int maxthread = DefaultMaxThread();
     // Seconds a conversion may go without progress before it is ended; 0 = never.
     int stalltimeout = kDefaultStallTimeout;
     // Probe workers, 1..16; a value equal to the machine's default is not stored, so that the

@@ -12,9 +12,10 @@ struct StartedChild {
     UniqueHandle thread;
 };
 
-// outputHandle, when not null, becomes the child's standard output and standard error (the
-// child receives an inheritable copy of it and nothing else of ours); the start-up
-// information is then a copy of the program's own, as a capture wants it. A refusal that may
+// outputHandle, when not null, becomes the child's standard output and standard error: the
+// child inherits a copy of it and no other handle of ours, has no standard input and no
+// console, and the rest of its start-up information is a copy of the program's own. Any
+// number of threads may start children at once. A refusal that may
 // pass (the program file held by another process for a moment, memory short) is tried again a
 // few times within about a second and a half. False when the process cannot be created;
 // GetLastError then says why.

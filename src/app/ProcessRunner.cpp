@@ -18,11 +18,9 @@ namespace {
 
 constexpr DWORD kPipeBufferSize = 65536;
 
-// A child started with inheritance on receives every inheritable handle of the process. If
-// two captures ran side by side, each child would also hold the other's pipe, and a capture
-// would stay open until an unrelated child ended. So a pipe's write end is made inheritable
-// only inside this lock, for the one CreateProcess that needs it.
-std::mutex g_inheritLock;
+// A piped child has no console: its output goes to the pipe, nothing of it is shown, and
+// under Wine a console costs a conhost.exe process for every child.
+constexpr DWORD kPipedChildFlags = DETACHED_PROCESS;
 
 // The converter reads its command line as UTF-16, so that any file name reaches it whole.
 std::vector<wchar_t> WritableWideCopy(const std::string& text) {
@@ -46,27 +44,70 @@ void SetChildErrorMode() {
     std::call_once(once, [] { SetErrorMode(GetErrorMode() | SEM_NOGPFAULTERRORBOX | SEM_FAILCRITICALERRORS); });
 }
 
-// Creates the suspended child, or says why not (the system's error code).
-DWORD CreateSuspendedChild(std::vector<wchar_t>& command, HANDLE outputHandle, STARTUPINFOW startup,
-                           PROCESS_INFORMATION& process) {
-    std::unique_lock<std::mutex> guard(g_inheritLock, std::defer_lock);
-    UniqueHandle childOutput;
-    if (outputHandle) {
-        guard.lock();
-        HANDLE inheritable = nullptr;
-        if (!DuplicateHandle(GetCurrentProcess(), outputHandle, GetCurrentProcess(), &inheritable, 0, TRUE,
-                             DUPLICATE_SAME_ACCESS)) {
-            return GetLastError();
+// The attribute list that names the only handle a child inherits. Without it a child would
+// receive every inheritable handle of the process: a capture started beside another would
+// hold the other's pipe, which would then stay open until an unrelated child ended. With it,
+// children start side by side with no lock between them.
+class InheritOnly {
+public:
+    explicit InheritOnly(HANDLE handle) : handle_(handle) {
+        SIZE_T size = 0;
+        InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+        storage_.resize(size / sizeof(storage_[0]) + 1);
+        auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+        if (!InitializeProcThreadAttributeList(list, 1, 0, &size)) {
+            error_ = GetLastError();
+            return;
         }
-        childOutput.Reset(inheritable);
-        startup.hStdOutput = childOutput.Get();
-        startup.hStdError = childOutput.Get();
+        list_ = list;
+        if (!UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, &handle_, sizeof(handle_), nullptr,
+                                       nullptr)) {
+            error_ = GetLastError();
+        }
     }
-    const BOOL inherit = outputHandle ? TRUE : FALSE;
-    return CreateProcessW(nullptr, command.data(), nullptr, nullptr, inherit, CREATE_SUSPENDED, nullptr, nullptr,
-                          &startup, &process)
-               ? 0
-               : GetLastError();
+    ~InheritOnly() {
+        if (list_) DeleteProcThreadAttributeList(list_);
+    }
+    InheritOnly(const InheritOnly&) = delete;
+    InheritOnly& operator=(const InheritOnly&) = delete;
+
+    LPPROC_THREAD_ATTRIBUTE_LIST List() const { return error_ ? nullptr : list_; }
+    DWORD Error() const { return error_; }
+
+private:
+    HANDLE handle_;                            // not owned; the list points at this member
+    std::vector<unsigned long long> storage_;  // the list, aligned for its pointers
+    LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+    DWORD error_ = 0;
+};
+
+DWORD ErrorOf(BOOL created) { return created ? 0 : GetLastError(); }
+
+// Creates the suspended child, or says why not (the system's error code).
+DWORD CreateSuspendedChild(std::vector<wchar_t>& command, HANDLE outputHandle, const STARTUPINFOW& startup,
+                           PROCESS_INFORMATION& process) {
+    if (!outputHandle) {
+        STARTUPINFOW plain = startup;
+        return ErrorOf(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                                      nullptr, &plain, &process));
+    }
+    HANDLE inheritable = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), outputHandle, GetCurrentProcess(), &inheritable, 0, TRUE,
+                         DUPLICATE_SAME_ACCESS)) {
+        return GetLastError();
+    }
+    const UniqueHandle childOutput(inheritable);
+    const InheritOnly inherited(childOutput.Get());
+    if (!inherited.List()) return inherited.Error();
+    STARTUPINFOEXW extended{};
+    extended.StartupInfo = startup;
+    extended.StartupInfo.cb = sizeof(extended);
+    extended.StartupInfo.hStdOutput = childOutput.Get();
+    extended.StartupInfo.hStdError = childOutput.Get();
+    extended.lpAttributeList = inherited.List();
+    return ErrorOf(CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
+                                  CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT | kPipedChildFlags, nullptr, nullptr,
+                                  &extended.StartupInfo, &process));
 }
 
 std::wstring ChildPipeName(unsigned serial) {
@@ -114,7 +155,16 @@ bool StartChild(const std::string& commandLine, HANDLE outputHandle, int showCom
     SetChildErrorMode();
     HANDLE job = ChildProcessJob();
     STARTUPINFOW startup{};
-    if (outputHandle) GetStartupInfoW(&startup);
+    if (outputHandle) {
+        GetStartupInfoW(&startup);
+        // What the copy says of the program's own handles does not hold for a child that
+        // inherits none of them: no standard input (the converter would take a key read there
+        // as a command) and none of the runtime's inherited file descriptors.
+        startup.lpReserved = nullptr;
+        startup.cbReserved2 = 0;
+        startup.lpReserved2 = nullptr;
+        startup.hStdInput = nullptr;
+    }
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESHOWWINDOW | (outputHandle ? STARTF_USESTDHANDLES : 0);
     startup.wShowWindow = static_cast<WORD>(showCommand);

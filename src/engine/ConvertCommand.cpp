@@ -28,23 +28,9 @@
 
 namespace {
 
-// Whether a path is the source of an item of the list. Only sources whose file name is as
-// long as the path's can be equal to it, which keeps this cheap for long lists.
-bool IsListSource(const std::string& path) {
-    const size_t nameLength = GetFileNamePart(path).size();
-    std::vector<std::string> alike;
-    {
-        auto list = LockItemList();
-        for (const auto& other : list->items) {
-            if (GetFileNamePart(other->filePath).size() == nameLength) alike.push_back(other->filePath);
-        }
-    }
-    const std::wstring key = ItemPathKey(path);
-    for (const std::string& source : alike) {
-        if (ItemPathKey(source) == key) return true;
-    }
-    return false;
-}
+// Whether a path is the source of an item of the list: one look-up of its key among the keys
+// the list keeps, so that naming an output costs the same however long the list is.
+bool IsListSource(const std::string& path) { return HasItemWithPath(path); }
 
 ConvertFailure FailureOf(const ChildOutcome& child, const std::string& output) {
     switch (child.end) {
@@ -63,10 +49,15 @@ ConvertFailure FailureOf(const ChildOutcome& child, const std::string& output) {
     return ConvertFailure::kNone;
 }
 
-void RecordOutcome(MediaItem& item, ConvertFailure failure, unsigned long code, const ConvertReport* report) {
+// code is the converter's exit code, or the system's error code of an output that could not be
+// made at path; the item keeps either for the log.
+void RecordOutcome(MediaItem& item, ConvertFailure failure, unsigned long code, const ConvertReport* report,
+                   const std::string& path = std::string()) {
     item.convertFailure = failure;
-    item.convertExitCode = failure == ConvertFailure::kExitCode ? code : 0;
-    item.convertFailureText = FailureReason(failure, code, report, item.filePath);
+    const bool keepsCode = failure == ConvertFailure::kExitCode || failure == ConvertFailure::kOutputNotCreated ||
+                           failure == ConvertFailure::kOutputFolderNotCreated;
+    item.convertExitCode = keepsCode ? code : 0;
+    item.convertFailureText = FailureReason(failure, code, report, item.filePath, path);
     item.convertOutcome = failure == ConvertFailure::kNone      ? ConvertOutcome::kSucceeded
                           : failure == ConvertFailure::kStopped ? ConvertOutcome::kStopped
                                                                 : ConvertOutcome::kFailed;
@@ -155,17 +146,22 @@ bool OutputIsWhole(const std::string& outputPath, const ConvertReport& report, c
     return IsOutputWhole(expected, ReadReportSections(probe));
 }
 
+// exactPaths gives the converter the extended-length form of the source and the output, so
+// that it opens the very names the program means (a trailing dot or space, a device name);
+// the line a person reads in the log keeps the paths as they know them.
 std::string AssembleCommand(const MediaItem& item, const ConvertSettings& settings, const std::string& scriptArgs,
-                            const std::string& outputPath) {
+                            const std::string& outputPath, bool exactPaths = false) {
     const EncParamInfo& preset = settings.preset;
-    std::string command = "\"" + settings.programFolder + "ffmpeg.exe\" -i \"" + item.filePath + "\" ";
+    const std::string source = exactPaths ? ExtendedLengthPathText(item.filePath) : item.filePath;
+    const std::string output = exactPaths ? ExtendedLengthPathText(outputPath) : outputPath;
+    std::string command = "\"" + settings.programFolder + "ffmpeg.exe\" -i \"" + source + "\" ";
     command += " -threads 2 ";
     if (!scriptArgs.empty()) {
         command += " " + scriptArgs + " ";
     } else if (preset.tabIndex == 0 && !preset.resolution.empty()) {
         command += " -s  " + preset.resolution + " -b:v 1500k -aspect 16:9 ";
     }
-    command += " \"" + outputPath + "\" -y";
+    command += " \"" + output + "\" -y";
     return command;
 }
 
@@ -198,14 +194,15 @@ void ConvertOne(MediaItem& item, const ConvertSettings& settings) {
     std::string folder;
     unsigned long folderError = 0;
     if (!PrepareOutputFolder(item, settings, folder, folderError)) {
-        RecordOutcome(item, ConvertFailure::kOutputFolderNotCreated, folderError, nullptr);
+        RecordOutcome(item, ConvertFailure::kOutputFolderNotCreated, folderError, nullptr, folder);
         return;
     }
     // The output name is taken before the converter starts, so nothing can take it between.
-    OutputReservation output = OutputReservation::Take(
-        folder, GetFileTitle(item.filePath), "." + settings.preset.categoryTitle, item.filePath, IsListSource);
+    const std::string title = GetFileTitle(item.filePath);
+    const std::string extension = "." + settings.preset.categoryTitle;
+    OutputReservation output = OutputReservation::Take(folder, title, extension, item.filePath, IsListSource);
     if (!output.Reserved()) {
-        RecordOutcome(item, ConvertFailure::kOutputNotCreated, output.Error(), nullptr);
+        RecordOutcome(item, ConvertFailure::kOutputNotCreated, output.Error(), nullptr, folder + title + extension);
         return;
     }
     item.outputPath = output.Path();
@@ -224,17 +221,17 @@ void ConvertOne(MediaItem& item, const ConvertSettings& settings) {
     std::string argsRun;
     auto run = [&](const std::string& args) {
         argsRun = args;
-        const std::string command = AssembleCommand(item, settings, args, output.Path());
-        WriteLog(command);
+        WriteLog(AssembleCommand(item, settings, args, output.Path()));
         report = ConvertReport();
-        return RunConverter(command, output.Path(), settings, report, notice);
+        return RunConverter(AssembleCommand(item, settings, args, output.Path(), true), output.Path(), settings, report,
+                            notice);
     };
     ChildOutcome child = run(hardwareArgs.empty() ? scriptArgs : hardwareArgs);
     if (!hardwareArgs.empty() && MayBeTheEncoders(FailureOf(child, output.Path())) && !settings.Stopped()) {
         // The person asked for a conversion, not for the card: the software encoder does it
         // again at once, into the same reserved file.
         WriteLog("硬件编码失败（" +
-                 FailureReason(FailureOf(child, output.Path()), child.exitCode, &report, item.filePath) +
+                 FailureReason(FailureOf(child, output.Path()), child.exitCode, &report, item.filePath, output.Path()) +
                  "），改用软件编码重新转换：" + item.filePath);
         child = run(scriptArgs);
     }
@@ -243,7 +240,7 @@ void ConvertOne(MediaItem& item, const ConvertSettings& settings) {
     const unsigned long code = toolMissing                           ? ERROR_FILE_NOT_FOUND
                                : child.end == ChildEnd::kNotStarted ? child.startError
                                                                     : child.exitCode;
-    RecordOutcome(item, FailureOf(child, output.Path()), code, &report);
+    RecordOutcome(item, FailureOf(child, output.Path()), code, &report, output.Path());
     if (item.convertOutcome == ConvertOutcome::kSucceeded && !OutputIsWhole(output.Path(), report, argsRun)) {
         RecordOutcome(item, ConvertFailure::kIncompleteOutput, 0, &report);
     }

@@ -1,15 +1,28 @@
 // Encoder arguments for a hardware encoder; see HardwareEncodeArgs.h.
 #include "HardwareEncodeArgs.h"
 
+#include <cstdlib>
 #include <sstream>
+
+#include "HardwareEncoders.h"
 
 namespace {
 
-enum class Vendor { kNvidia, kIntel, kAmd };
+enum class Vendor { kNvidia, kIntel, kAmd, kMediaFoundation };
 enum class Speed { kFast, kMedium, kSlow };
 
 bool IsVideoCodecOption(const std::string& token) {
     return token == "-c:v" || token == "-vcodec" || token == "-codec:v";
+}
+
+// -profile:v as Media Foundation takes it: H.264's profiles by number only (the names are the
+// other encoders' own), HEVC none (Windows' encoders make Main and nothing else). Empty: drop it.
+std::string MediaFoundationProfile(const std::string& family, const std::string& profile) {
+    if (family != "h264_") return std::string();
+    if (profile == "high") return "100";
+    if (profile == "main") return "77";
+    if (profile == "baseline") return "66";
+    return std::string();
 }
 
 // Options of the software encoders that hardware encoders do not take; each has a value.
@@ -43,6 +56,8 @@ std::string SpeedArgs(Vendor vendor, const std::string& preset) {
             return std::string("-quality ") + (speed == Speed::kFast     ? "speed"
                                                : speed == Speed::kMedium ? "balanced"
                                                                          : "quality");
+        case Vendor::kMediaFoundation:
+            return std::string();  // the card decides its own speed
     }
     return std::string();
 }
@@ -57,6 +72,11 @@ std::string QualityArgs(Vendor vendor, const std::string& crf, bool hasBitrate) 
             return "-global_quality " + crf;
         case Vendor::kAmd:
             return "-rc cqp -qp_i " + crf + " -qp_p " + crf;
+        case Vendor::kMediaFoundation: {
+            // Its quality runs from 0 (smallest) to 100 (best): -crf 0..51 turned round onto it.
+            const int quality = 100 - (std::atoi(crf.c_str()) * 100 + 25) / 51;
+            return "-rate_control quality -quality " + std::to_string(quality < 0 ? 0 : quality);
+        }
     }
     return std::string();
 }
@@ -64,6 +84,7 @@ std::string QualityArgs(Vendor vendor, const std::string& crf, bool hasBitrate) 
 Vendor VendorOf(const std::string& encoder) {
     if (encoder.find("_qsv") != std::string::npos) return Vendor::kIntel;
     if (encoder.find("_amf") != std::string::npos) return Vendor::kAmd;
+    if (encoder.find("_mf") != std::string::npos) return Vendor::kMediaFoundation;
     return Vendor::kNvidia;
 }
 
@@ -101,10 +122,14 @@ std::string HardwareEncodeArgs(const std::string& scriptArgs, const std::vector<
         if (!hasValue) {
             add(token);
         } else if (IsVideoCodecOption(token) && (tokens[i + 1] == "libx264" || tokens[i + 1] == "libx265")) {
-            add(token + " " + encoder);
+            add(token + " " + encoder + HardwareEncoderOwnOptions(encoder));
             ++i;
         } else if (token == "-preset") {
-            add(SpeedArgs(vendor, tokens[++i]));
+            const std::string speed = SpeedArgs(vendor, tokens[++i]);
+            if (!speed.empty()) add(speed);
+        } else if (token == "-profile:v" && vendor == Vendor::kMediaFoundation) {
+            const std::string profile = MediaFoundationProfile(family, tokens[++i]);
+            if (!profile.empty()) add(token + " " + profile);
         } else if (token == "-crf") {
             add(QualityArgs(vendor, tokens[++i], hasBitrate));
         } else if (IsSoftwareOnlyOption(token)) {

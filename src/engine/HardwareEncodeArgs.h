@@ -7,6 +7,7 @@
 
 // The arguments with libx264 (libx265) replaced by the first H.264 (HEVC) encoder of working;
 // empty when the arguments name neither software encoder or no encoder of the family works.
-// -crf becomes the encoder's constant quality, -preset its nearest speed, x264/x265-only
-// options are dropped, and a pixel format the encoder cannot take becomes one it can.
+// -crf becomes the encoder's constant quality, -preset its nearest speed (dropped for Media
+// Foundation, which has none), x264/x265-only options are dropped, and a pixel format or
+// profile name the encoder cannot take becomes one it can.
 std::string HardwareEncodeArgs(const std::string& scriptArgs, const std::vector<std::string>& working);

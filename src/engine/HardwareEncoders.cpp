@@ -28,21 +28,35 @@ Guarded<Detection>& SessionDetection() {
     return *detection;
 }
 
-std::string LastLine(const std::string& text) {
-    std::istringstream lines(text);
-    std::string line, last;
+void TrimLineEnd(std::string& line) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+}
+
+// Why a trial encode failed: the first line the converter printed (at its error level the
+// encoder's own reason, such as "Cannot load nvcuda.dll"; the lines after it only say that
+// the output could not be opened), without its "[h264_nvenc @ 0000000000e2a440] " origin.
+std::string FailureReason(const std::string& words) {
+    std::istringstream lines(words);
+    std::string line;
     while (std::getline(lines, line)) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-        if (!line.empty()) last = line;
+        TrimLineEnd(line);
+        if (line.empty()) continue;
+        const size_t origin = line.find(" @ ");
+        const size_t close = line.find("] ");
+        if (line[0] == '[' && origin != std::string::npos && close != std::string::npos && origin < close)
+            line.erase(0, close + 2);
+        return line;
     }
-    return last;
+    return std::string();
 }
 
 // The driver library the encoder loads, by the program's (and its converter's) bitness.
+// Media Foundation is part of Windows, but not of every edition (the N editions lack it).
 const char* RuntimeLibraryOf(const std::string& encoder) {
     const bool wide = sizeof(void*) == 8;
     if (encoder.find("_nvenc") != std::string::npos) return wide ? "nvEncodeAPI64.dll" : "nvEncodeAPI.dll";
     if (encoder.find("_qsv") != std::string::npos) return wide ? "libmfxhw64.dll" : "libmfxhw32.dll";
+    if (encoder.find("_mf") != std::string::npos) return "mfplat.dll";
     return wide ? "amfrt64.dll" : "amfrt32.dll";
 }
 
@@ -61,7 +75,7 @@ bool TryHardwareEncoder(const std::string& ffmpegPath, const std::string& encode
     const std::string command = "\"" + ffmpegPath +
                                 "\" -hide_banner -loglevel error -f lavfi -i testsrc=duration=1:size=640x360:rate=25"
                                 " -c:v " +
-                                encoder + " -f null -";
+                                encoder + HardwareEncoderOwnOptions(encoder) + " -f null -";
     ChildWatch watch;
     watch.timeLimitMs = kAskLimitMs;
     watch.onOutput = [&words](const char* data, size_t size) {
@@ -74,8 +88,9 @@ bool TryHardwareEncoder(const std::string& ffmpegPath, const std::string& encode
 }
 
 const std::vector<std::string>& HardwareEncoderCandidates() {
-    static const std::vector<std::string> candidates = {"h264_nvenc", "h264_qsv", "h264_amf",
-                                                        "hevc_nvenc", "hevc_qsv", "hevc_amf"};
+    // Media Foundation last: it reaches the same cards through Windows, with fewer settings.
+    static const std::vector<std::string> candidates = {"h264_nvenc", "h264_qsv", "h264_amf", "h264_mf",
+                                                        "hevc_nvenc", "hevc_qsv", "hevc_amf", "hevc_mf"};
     return candidates;
 }
 
@@ -97,8 +112,28 @@ std::vector<std::string> ParseEncoderReport(const std::string& report) {
     return found;
 }
 
+std::string HardwareEncoderOwnOptions(const std::string& encoder) {
+    // Without it Media Foundation picks Windows' own software encoder, which works on every
+    // machine and is no graphics card.
+    return encoder.find("_mf") != std::string::npos ? " -hw_encoding 1" : "";
+}
+
+std::string ConverterVersionLine(const std::string& report) {
+    std::istringstream lines(report);
+    std::string line;
+    while (std::getline(lines, line)) {
+        TrimLineEnd(line);
+        if (line.compare(0, 15, "ffmpeg version ") == 0) return line;
+    }
+    return std::string();
+}
+
 std::vector<std::string> FindWorkingHardwareEncoders(const std::string& ffmpegPath) {
-    const std::string report = RunProcessCapture("\"" + ffmpegPath + "\" -hide_banner -encoders", kAskLimitMs);
+    // The banner comes with the encoder list, so that the log says which converter ships
+    // without a converter start of its own.
+    const std::string report = RunProcessCapture("\"" + ffmpegPath + "\" -encoders", kAskLimitMs);
+    const std::string version = ConverterVersionLine(report);
+    WriteLog("转换程序：" + (version.empty() ? std::string("没有报出版本") : version));
     std::vector<std::string> working;
     for (const std::string& encoder : ParseEncoderReport(report)) {
         std::string words;
@@ -107,7 +142,7 @@ std::vector<std::string> FindWorkingHardwareEncoders(const std::string& ffmpegPa
         } else if (TryHardwareEncoder(ffmpegPath, encoder, words)) {
             working.push_back(encoder);
         } else {
-            WriteLog("硬件编码器 " + encoder + " 不可用：" + LastLine(words));
+            WriteLog("硬件编码器 " + encoder + " 不可用：" + FailureReason(words));
         }
     }
     std::string summary;

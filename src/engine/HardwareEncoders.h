@@ -13,6 +13,13 @@ const std::vector<std::string>& HardwareEncoderCandidates();
 // The candidates named in the converter's "-encoders" report, in candidate order.
 std::vector<std::string> ParseEncoderReport(const std::string& report);
 
+// The first line of the converter's banner ("ffmpeg version 5.1.9 Copyright ..."), or empty.
+std::string ConverterVersionLine(const std::string& report);
+
+// Options the encoder needs beyond its name to be the graphics card's (" -hw_encoding 1" for
+// Media Foundation), with a leading blank; empty for most.
+std::string HardwareEncoderOwnOptions(const std::string& encoder);
+
 // Whether the driver library the encoder needs is where the converter would load it from
 // (beside it, or on the system's search path). Without it the encoder cannot work, and
 // trying it would only cost a converter start.
@@ -22,8 +29,8 @@ bool HardwareEncoderRuntimePresent(const std::string& ffmpegPath, const std::str
 bool TryHardwareEncoder(const std::string& ffmpegPath, const std::string& encoder, std::string& words);
 
 // Asks the tool at ffmpegPath which candidates it carries and tries each whose driver library
-// is there; the working ones, in candidate order. Writes one log line per candidate that does
-// not work and one for the result.
+// is there; the working ones, in candidate order. Writes the converter's version line to the
+// log, one line per candidate that does not work and one for the result.
 std::vector<std::string> FindWorkingHardwareEncoders(const std::string& ffmpegPath);
 
 // Thread body of the start-up detection: FindWorkingHardwareEncoders with the program's

@@ -38,7 +38,7 @@ std::function<void(const std::string&)> g_pathHook;
 // New items on their way to the window, and the latest count of files found to show with them.
 class ItemBatch {
 public:
-    ItemBatch() = default;
+    explicit ItemBatch(ImportTicket ticket) : ticket_(ticket) {}
     ItemBatch(const ItemBatch&) = delete;
     ItemBatch& operator=(const ItemBatch&) = delete;
     ~ItemBatch() { Send(true); }
@@ -51,8 +51,13 @@ public:
     // The folder walk's count: the text is made only when a batch goes.
     void SetFound(int found) { found_ = found; }
     // The items (this thread holds them through the blocking send), then the status text when
-    // it is due or last is set.
+    // it is due or last is set. A cancelled import's items are no longer listed: they and the
+    // text stay here.
     void Send(bool last) {
+        if (IsImportCancelled(ticket_)) {
+            items_.clear();
+            found_ = 0;
+        }
         if (!items_.empty()) {
             const auto start = std::chrono::steady_clock::now();
             SendToMainWindow(kItemsAddedMessage, items_.size(), reinterpret_cast<LPARAM>(&items_));
@@ -63,7 +68,7 @@ public:
                 std::clamp(fitting, static_cast<double>(kFewestBatchItems), static_cast<double>(kMostBatchItems)));
             items_.clear();
         }
-        if (found_ > 0 && (last || GetTickCount() - statusSent_ >= kStatusMs)) {
+        if (found_ > 0 && !IsImportCancelled(ticket_) && (last || GetTickCount() - statusSent_ >= kStatusMs)) {
             char status[64] = {};
             std::snprintf(status, sizeof(status), "已找到 %d 个文件", found_);
             found_ = 0;
@@ -73,6 +78,7 @@ public:
     }
 
 private:
+    ImportTicket ticket_;
     std::vector<MediaItemRef> items_;
     size_t batchItems_ = kFirstBatchItems;
     int found_ = 0;
@@ -129,7 +135,7 @@ void OpenFolderOf(std::string base, std::wstring opened, std::vector<OpenFolder>
 // unix symbolic link under Wine, shows the id of its target): what lies behind a link is
 // imported once, and a link to a parent would otherwise be walked again and again. The walk
 // keeps its open folders on the heap, so that no depth can exhaust the thread's stack.
-void ImportFolder(const std::string& folder, ItemBatch& batch) {
+void ImportFolder(const std::string& folder, ImportTicket ticket, ItemBatch& batch) {
     if (!IsExistingFolder(folder)) return;
     const std::string dropFolder = AddTrailingBackslash(folder);
     std::vector<OpenFolder> walk;
@@ -137,7 +143,7 @@ void ImportFolder(const std::string& folder, ItemBatch& batch) {
     OpenFolderOf(dropFolder, ExtendedLengthPath(dropFolder), walk);
     if (!walk.empty()) walked.insert(walk.back().listing.OwnFileId());
     FolderEntry entry;
-    while (!walk.empty()) {
+    while (!walk.empty() && !IsImportCancelled(ticket)) {
         OpenFolder& top = walk.back();
         if (!top.listing.Next(entry)) {
             const DWORD error = GetLastError();
@@ -166,23 +172,27 @@ void ImportFolder(const std::string& folder, ItemBatch& batch) {
         item->dropFolder = dropFolder;
         std::wstring key = ItemPathKey(top.key, name);
         item->fileName = std::move(name);
+        MediaItemRef added = AppendFoundItem(std::move(item), std::move(key), ticket);
+        if (!added) return;  // cancelled
         batch.SetFound(++top.found);
-        batch.Add(AppendFoundItem(std::move(item), std::move(key)));
+        batch.Add(std::move(added));
     }
 }
 
 // UM_IMPORT_END on every way out of the import, so that the window's controls come back.
 struct ImportEndReport {
-    ~ImportEndReport() { SendToMainWindow(UM_IMPORT_END, 0, 0); }
+    ImportTicket ticket;
+    ~ImportEndReport() { SendToMainWindow(UM_IMPORT_END, IsImportCancelled(ticket) ? 1 : 0, 0); }
 };
 
 }  // namespace
 
-void ImportPaths(std::vector<std::string> paths) {
+void ImportPaths(std::vector<std::string> paths, ImportTicket ticket) {
     SendToMainWindow(UM_IMPORT_BEGIN, 0, 0);
-    ImportEndReport endReport;
-    ItemBatch batch;  // sent before the end report, also when an exception passes
+    ImportEndReport endReport{ticket};
+    ItemBatch batch(ticket);  // sent before the end report, also when an exception passes
     for (const std::string& path : paths) {
+        if (IsImportCancelled(ticket)) break;
         if (g_pathHook) g_pathHook(path);
         if (HasItemWithPath(path)) continue;
         DWORD attributes = GetPathAttributes(path);
@@ -191,7 +201,7 @@ void ImportPaths(std::vector<std::string> paths) {
             continue;
         }
         if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-            ImportFolder(path, batch);
+            ImportFolder(path, ticket, batch);
             continue;
         }
         auto item = std::make_shared<MediaItem>();
@@ -200,7 +210,7 @@ void ImportPaths(std::vector<std::string> paths) {
         item->fileSize = ReadFileSize(path);
         // Checked again in the same hold of the lock as the append, so that two imports of
         // one file at the same moment add it once.
-        if (MediaItemRef added = AppendItem(std::move(item), true)) batch.Add(std::move(added));
+        if (MediaItemRef added = AppendItem(std::move(item), true, ticket)) batch.Add(std::move(added));
     }
     paths.clear();
     batch.Send(true);
@@ -209,7 +219,8 @@ void ImportPaths(std::vector<std::string> paths) {
 ProgramThread StartImport(std::vector<std::string> paths) {
     ProgramThread thread;
     auto owned = std::make_shared<std::vector<std::string>>(std::move(paths));
-    thread.Start([owned] { ImportPaths(std::move(*owned)); });
+    const ImportTicket ticket = TakeImportTicket();
+    thread.Start([owned, ticket] { ImportPaths(std::move(*owned), ticket); });
     return thread;
 }
 

@@ -14,6 +14,9 @@ Guarded<ItemListState>& ItemListStore() {
 
 namespace {
 
+// How many times the list has been cleared; written with the list lock held, read without it.
+std::atomic<ImportTicket> g_clears{0};
+
 // Takes the item out of listed and its key's count down.
 void Unlist(ItemListState& list, const MediaItem* item) {
     auto listed = list.listed.find(item);
@@ -23,8 +26,9 @@ void Unlist(ItemListState& list, const MediaItem* item) {
     if (found != list.itemsByPath.end() && --found->second <= 0) list.itemsByPath.erase(found);
 }
 
-MediaItemRef Append(MediaItemRef item, bool skipIfPresent, std::wstring key) {
+MediaItemRef Append(MediaItemRef item, bool skipIfPresent, std::wstring key, ImportTicket ticket) {
     auto list = LockItemList();
+    if (IsImportCancelled(ticket)) return nullptr;
     auto filed = list->itemsByPath.try_emplace(std::move(key), 0).first;
     if (skipIfPresent && filed->second > 0) return nullptr;
     ++filed->second;
@@ -36,14 +40,23 @@ MediaItemRef Append(MediaItemRef item, bool skipIfPresent, std::wstring key) {
 
 }  // namespace
 
-MediaItemRef AppendItem(MediaItemRef item, bool skipIfPresent) {
-    if (!item) return nullptr;
-    std::wstring key = ItemPathKey(item->filePath);  // outside the lock: it asks the system for the full path
-    return Append(std::move(item), skipIfPresent, std::move(key));
+ImportTicket TakeImportTicket() { return g_clears.load(); }
+
+bool IsImportCancelled(ImportTicket ticket) { return ticket != kUncancelledImport && ticket != g_clears.load(); }
+
+void CancelImports(ItemListState& list) {
+    g_clears.fetch_add(1);
+    list.importCounter = 0;
 }
 
-MediaItemRef AppendFoundItem(MediaItemRef item, std::wstring key) {
-    return item ? Append(std::move(item), false, std::move(key)) : nullptr;
+MediaItemRef AppendItem(MediaItemRef item, bool skipIfPresent, ImportTicket ticket) {
+    if (!item) return nullptr;
+    std::wstring key = ItemPathKey(item->filePath);  // outside the lock: it asks the system for the full path
+    return Append(std::move(item), skipIfPresent, std::move(key), ticket);
+}
+
+MediaItemRef AppendFoundItem(MediaItemRef item, std::wstring key, ImportTicket ticket) {
+    return item ? Append(std::move(item), false, std::move(key), ticket) : nullptr;
 }
 
 MediaItem* AppendItem(std::unique_ptr<MediaItem> item) {
@@ -88,13 +101,19 @@ MediaItemRef RemoveItem(MediaItem* item) {
 }
 
 size_t ClearItems() {
+    // Swapped out rather than cleared: a cleared container keeps what it had grown to (half a
+    // million rows leave megabytes of vector and hash buckets behind).
     std::vector<MediaItemRef> removed;
+    decltype(ItemListState::rows) rows;
+    decltype(ItemListState::itemsByPath) itemsByPath;
+    decltype(ItemListState::listed) listed;
     {
         auto list = LockItemList();
+        CancelImports(*list);
         removed.swap(list->items);
-        list->rows.clear();
-        list->listed.clear();
-        list->itemsByPath.clear();
+        rows.swap(list->rows);
+        itemsByPath.swap(list->itemsByPath);
+        listed.swap(list->listed);
         DropAllQueuedProbes();
     }
     return removed.size();  // the items go here, outside the lock: they delete their pictures

@@ -1,6 +1,7 @@
 // The program's item list and the model of lstFile's rows: the items in the order they were
 // added, the rows in list order, an index of the items' paths, the window's import counter and
 // the next-row counter of a run. All of it sits behind the item list lock (LockItemList).
+// Clearing the list also cancels the imports that run: see TakeImportTicket.
 //
 // The list holds a reference to each item (see MediaItem.h); removing an item drops that
 // reference and its queued probe, while a message, probe or conversion that holds the item
@@ -9,6 +10,7 @@
 // conversion workers claim rows. Nobody holds the lock across a window message.
 #pragma once
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -32,13 +34,28 @@ struct ItemListState {
 Guarded<ItemListState>& ItemListStore();
 inline Guarded<ItemListState>::Access LockItemList() { return ItemListStore().Lock(); }
 
+// An import's ticket: how many times the list had been cleared when the import was asked for.
+// A clear cancels every import asked for before it: from then on such an import appends
+// nothing (the check is made in the same hold of the lock as the append, so nothing it finds
+// can slip in after the clear) and stops at its next look at IsImportCancelled.
+using ImportTicket = uint64_t;
+// A ticket that no clear cancels (imports outside the window's).
+inline constexpr ImportTicket kUncancelledImport = ~ImportTicket(0);
+// Any thread; the window takes it when it starts an import, before any later clear.
+ImportTicket TakeImportTicket();
+// Any thread, without the lock: cheap enough for a walk to ask between entries.
+bool IsImportCancelled(ImportTicket ticket);
+// Window thread, with the list locked: cancels every import asked for until now.
+void CancelImports(ItemListState& list);
+
 // Import thread. Appends the item unless skipIfPresent and an item with the same path (compared
-// as the file system compares names) is there already; counts it in importCounter. Returns
-// the item, or null when it was skipped.
-MediaItemRef AppendItem(MediaItemRef item, bool skipIfPresent);
+// as the file system compares names) is there already, or the ticket's import is cancelled;
+// counts it in importCounter. Returns the item, or null when it was skipped.
+MediaItemRef AppendItem(MediaItemRef item, bool skipIfPresent, ImportTicket ticket = kUncancelledImport);
 // Import thread, for a file the folder walk found: appends and counts the item without a
-// duplicate check, filed under key (ItemPathKey of its folder's key and its name). Returns it.
-MediaItemRef AppendFoundItem(MediaItemRef item, std::wstring key);
+// duplicate check, filed under key (ItemPathKey of its folder's key and its name). Returns it,
+// or null when the ticket's import is cancelled.
+MediaItemRef AppendFoundItem(MediaItemRef item, std::wstring key, ImportTicket ticket = kUncancelledImport);
 // Appends and counts the item; returns it (the list keeps it).
 MediaItem* AppendItem(std::unique_ptr<MediaItem> item);
 bool HasItemWithPath(const std::string& path);
@@ -52,8 +69,8 @@ int InsertItemRow(MediaItem* item);
 // Window thread: takes the item and its row out of the list and drops its queued probe. The
 // returned reference is the list's: the item goes when the caller and every other holder let go.
 MediaItemRef RemoveItem(MediaItem* item);
-// Window thread: empties the list and the rows and drops every queued probe. Returns how many
-// items were listed.
+// Window thread: empties the list and the rows, gives their memory back, drops every queued
+// probe and cancels the running imports. Returns how many items were listed.
 size_t ClearItems();
 
 // Window thread, on the run's UM_CONVERT_BEGIN (-1).

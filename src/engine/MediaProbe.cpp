@@ -68,7 +68,10 @@ void SetProbeToolRunner(ProbeToolRunner runner) {
 }
 
 std::string ProbeMedia(const std::string& path, DWORD timeLimitMs, bool* timedOut) {
-    ProbeToolRun run = RunProbeTool("\"" + GetFfmpegPath() + "\" -i \"" + path + "\"", timeLimitMs, true);
+    // The extended-length form, so that the tool reads the file of exactly that name: without it
+    // "CON.mp4" would be the console, which never ends, and "clip.mp4." would be "clip.mp4".
+    ProbeToolRun run =
+        RunProbeTool("\"" + GetFfmpegPath() + "\" -i \"" + ExtendedLengthPathText(path) + "\"", timeLimitMs, true);
     if (timedOut) *timedOut = run.timedOut;
     return std::move(run.output);
 }
@@ -101,8 +104,9 @@ std::string ParseVideoResolution(const std::string& report) {
 
 std::string GrabThumbnail(const std::string& path, DWORD timeLimitMs, bool* timedOut) {
     std::string picture = NewPicturePath();
-    const ProbeToolRun run = RunProbeTool(
-        "\"" + GetFfmpegPath() + "\" -i \"" + path + "\" -ss 0 -y -f image2 \"" + picture + "\"", timeLimitMs, false);
+    const ProbeToolRun run = RunProbeTool("\"" + GetFfmpegPath() + "\" -i \"" + ExtendedLengthPathText(path) +
+                                              "\" -ss 0 -y -f image2 \"" + picture + "\"",
+                                          timeLimitMs, false);
     if (timedOut) *timedOut = run.timedOut;
     return picture;
 }

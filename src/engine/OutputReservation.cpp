@@ -3,11 +3,14 @@
 
 #include "FileSystem.h"
 #include "UniqueHandle.h"
+#include "Utf8.h"
 
 namespace {
 
 // A name taken this many times over is not worth looking further for.
 constexpr int kMaxNumber = 9999;
+// The most UTF-16 units one name may have on the file systems a person writes to.
+constexpr size_t kMaxNameUnits = 255;
 
 bool IdentityOf(HANDLE file, FileIdentity& identity) {
     BY_HANDLE_FILE_INFORMATION information{};
@@ -30,6 +33,16 @@ UniqueHandle OpenForIdentity(const std::string& path) {
 
 }  // namespace
 
+std::string FitTitleToName(const std::string& title, const std::string& tail) {
+    const size_t tailUnits = Utf8ToWide(tail).size();
+    std::wstring wide = Utf8ToWide(title);
+    if (tailUnits >= kMaxNameUnits || wide.size() + tailUnits <= kMaxNameUnits) return title;
+    size_t keep = kMaxNameUnits - tailUnits;
+    // A character outside the basic plane is two units: never keep half of one.
+    if (keep > 0 && IS_HIGH_SURROGATE(wide[keep - 1])) --keep;
+    return WideToUtf8(std::wstring_view(wide).substr(0, keep));
+}
+
 bool ReadFileIdentity(const std::string& path, FileIdentity& identity) {
     UniqueHandle file = OpenForIdentity(path);
     return file && IdentityOf(file.Get(), identity);
@@ -42,7 +55,8 @@ OutputReservation OutputReservation::Take(const std::string& folder, const std::
     FileIdentity source;
     const bool sourceKnown = ReadFileIdentity(ownSource, source);
     for (int n = 0; n <= kMaxNumber; ++n) {
-        const std::string path = folder + title + (n == 0 ? std::string() : " (" + std::to_string(n) + ")") + extension;
+        const std::string tail = (n == 0 ? std::string() : " (" + std::to_string(n) + ")") + extension;
+        const std::string path = folder + FitTitleToName(title, tail) + tail;
         if (isSource && isSource(path)) continue;
         std::wstring wide = ExtendedLengthPath(path);
         UniqueHandle file(CreateFileW(wide.c_str(), GENERIC_WRITE,

@@ -1,9 +1,10 @@
 // Where a conversion writes. An output never replaces a file: the wished-for name gets
 // " (1)", " (2)" ... before its extension while the name is a source of the list or names a
 // file that exists (whatever other name that file also has: a subst drive, a junction, a
-// short name), and the chosen name is taken at once by creating the file empty with
-// CREATE_NEW, so that another worker or a person's new file cannot take it before the
-// converter starts. The converter then writes into that file.
+// short name). A title too long for a name with its number and extension (255 UTF-16 units)
+// is cut on whole characters before them. The chosen name is taken at once by creating the
+// file empty with CREATE_NEW, so that another worker or a person's new file cannot take it
+// before the converter starts. The converter then writes into that file.
 #pragma once
 #include <windows.h>
 
@@ -20,6 +21,10 @@ struct FileIdentity {
     }
     bool operator!=(const FileIdentity& other) const { return !(*this == other); }
 };
+
+// The title cut on whole characters, so that it and the tail (number and extension) make a
+// name of at most 255 UTF-16 units; a title that fits stays as it is.
+std::string FitTitleToName(const std::string& title, const std::string& tail);
 
 // False when the path names nothing that can be opened.
 bool ReadFileIdentity(const std::string& path, FileIdentity& identity);

@@ -75,15 +75,44 @@ std::wstring SystemLongPath(const std::wstring& path) {
     return longPath;
 }
 
+// Whether the system reads a name of a plain (not "\\?\") path as itself: it strips a
+// trailing dot or space and turns a device name, with any extension, into the device.
+bool PlainFormKeepsName(const std::wstring& name) {
+    if (name.empty() || name.back() == L'.' || name.back() == L' ') return false;
+    std::wstring stem = name.substr(0, name.find(L'.'));
+    while (!stem.empty() && stem.back() == L' ') stem.pop_back();
+    UpperCaseInPlace(stem);
+    static const wchar_t* const kDevices[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
+    for (const wchar_t* device : kDevices) {
+        if (stem == device) return false;
+    }
+    const bool numbered = stem.size() == 4 && (stem.compare(0, 3, L"COM") == 0 || stem.compare(0, 3, L"LPT") == 0);
+    return !(numbered && stem[3] >= L'0' && stem[3] <= L'9');
+}
+
+bool PlainFormKeepsNames(const std::wstring& path) {
+    size_t at = 0;
+    while (at < path.size()) {
+        size_t end = path.find(L'\\', at);
+        if (end == std::wstring::npos) end = path.size();
+        if (end > at && !PlainFormKeepsName(path.substr(at, end - at))) return false;
+        at = end + 1;
+    }
+    return true;
+}
+
 // The long form of an existing extended-length path, so that a short 8.3 alias
 // ("CLIPFO~1.MP4") keys as the name the folder walk finds; a path that does not exist (yet)
 // stays as it is. Wine passes "\\?\" paths through unchanged, so a drive path short enough
-// is asked about once more without its prefix.
+// is asked about once more without its prefix: only one that may hold an alias (a "~") and
+// whose names all mean themselves without the prefix, or the question would be about
+// another file.
 std::wstring LongForm(const std::wstring& path) {
     std::wstring longPath = SystemLongPath(path);
     const bool drivePath = path.size() > 6 && path.compare(0, 4, L"\\\\?\\") == 0 && path[5] == L':';
     if (longPath != path || !drivePath || path.size() - 4 >= MAX_PATH) return longPath;
     const std::wstring plain = path.substr(4);
+    if (plain.find(L'~') == std::wstring::npos || !PlainFormKeepsNames(plain.substr(3))) return path;
     longPath = SystemLongPath(plain);
     return longPath == plain ? path : L"\\\\?\\" + longPath;
 }
@@ -93,30 +122,25 @@ std::wstring LongForm(const std::wstring& path) {
 std::wstring ItemPathKey(const std::string& path) {
     std::wstring key = ExtendedLengthPath(path);
     if (key.empty()) return key;
-    key = LongForm(key);
+    // Only a short 8.3 alias has a "~"; asking the system for every file's long form made
+    // each added row four file system calls dearer.
+    if (key.find(L'~') != std::wstring::npos) key = LongForm(key);
     UpperCaseInPlace(key);
     return key;
 }
 
 std::wstring ItemPathKey(const std::wstring& folderKey, const std::string& name) {
-    const size_t keptBytes = name.find_last_not_of(". ");
-    const size_t nameBytes = keptBytes == std::string::npos ? 0 : keptBytes + 1;
     // Most names are plain ASCII: one byte per character in UTF-8, and only a-z have another
     // case. A folder walk makes one key per file, so these skip two system calls and
     // two copies.
     if (std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
         std::wstring key;
-        key.reserve(folderKey.size() + nameBytes);
+        key.reserve(folderKey.size() + name.size());
         key.append(folderKey);
-        for (size_t i = 0; i < nameBytes; ++i) {
-            const char c = name[i];
-            key.push_back(static_cast<wchar_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
-        }
+        for (const char c : name) key.push_back(static_cast<wchar_t>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
         return key;
     }
     std::wstring wideName = Utf8ToWide(name);
-    const size_t kept = wideName.find_last_not_of(L". ");
-    wideName.erase(kept == std::wstring::npos ? 0 : kept + 1);
     UpperCaseInPlace(wideName);
     return folderKey + wideName;
 }

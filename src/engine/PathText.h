@@ -23,10 +23,10 @@ std::string UpperAscii(const std::string& text);
 // upper-cased with the system's invariant table as the file system compares names (ordinal,
 // ignoring case; Chinese and other non-ASCII letters included), so that every spelling of one
 // file gives one key. For a UTF-8 path given from outside (a drop, the file dialog, the
-// command line): the system makes it full (relative, forward slashes), and an existing file
+// command line): it is made full (relative, forward slashes) with its names kept as they are
+// (a trailing dot or space, a device name: each is a file of its own), and an existing file
 // named by its short 8.3 alias gets its long name.
 std::wstring ItemPathKey(const std::string& path);
 // For a file the folder walk found: the key of its folder (ItemPathKey of the folder with its
-// trailing backslash) and its name, without a system call. Trailing dots and spaces of the
-// name go, as they go when the system makes a path full, so that both keys of a file agree.
+// trailing backslash) and its name, without a system call; it equals the key of the path.
 std::wstring ItemPathKey(const std::wstring& folderKey, const std::string& name);

@@ -80,9 +80,11 @@ void ProbePool::Drop(const MediaItem* item) {
 
 void ProbePool::DropAll() {
     std::map<Key, MediaItemRef> dropped;
+    // Swapped, not cleared: a cleared hash keeps the buckets of every probe a big drop queued.
+    decltype(keys_) droppedKeys;
     std::lock_guard<std::mutex> guard(lock_);
     dropped.swap(queue_);
-    keys_.clear();
+    droppedKeys.swap(keys_);
     for (auto& queued : dropped) queued.second->probeState = ProbeState::kDone;
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "DeleteCommand.h"
+#include "FileSystem.h"
 #include "Utf8.h"
 
 namespace {
@@ -15,14 +16,13 @@ struct LocalMemoryFree {
     void operator()(wchar_t** arguments) const { LocalFree(arguments); }
 };
 
-std::wstring FullPath(const wchar_t* path) {
-    const DWORD needed = GetFullPathNameW(path, 0, nullptr, nullptr);
-    if (needed == 0) return path;
-    std::wstring full(needed, L'\0');
-    const DWORD written = GetFullPathNameW(path, needed, full.data(), nullptr);
-    if (written == 0 || written >= needed) return path;
-    full.resize(written);
-    return full;
+// The full path of an argument with its names exactly as given: the system's own full-path
+// rule would strip a trailing dot or space and turn "CON.mp4" into the console.
+std::string FullPath(const std::wstring& argument) {
+    const std::string exact = ExtendedLengthPathText(WideToUtf8(argument));
+    if (exact.rfind("\\\\?\\UNC\\", 0) == 0) return "\\\\" + exact.substr(8);
+    if (exact.rfind("\\\\?\\", 0) == 0) return exact.substr(4);
+    return exact.empty() ? WideToUtf8(argument) : exact;
 }
 
 }  // namespace
@@ -38,7 +38,7 @@ std::vector<std::string> CommandLineFiles(const std::string& commandLine) {
         std::wstring argument = arguments.get()[i];
         // "D:\" quoted reads as D: and an escaped quote: the quote stood for the backslash.
         if (!argument.empty() && argument.back() == L'"') argument.back() = L'\\';
-        if (!argument.empty()) paths.push_back(WideToUtf8(FullPath(argument.c_str())));
+        if (!argument.empty()) paths.push_back(FullPath(argument));
     }
     return paths;
 }

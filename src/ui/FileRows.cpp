@@ -83,6 +83,11 @@ void FileRows::ShowFitted() {
     }
 }
 
+void FileRows::ForgetPictures() {
+    Kept().swap(kept_);
+    decltype(keptByPath_)().swap(keptByPath_);
+}
+
 std::shared_ptr<SkinImage> FileRows::FindKept(const std::string& path) {
     auto found = keptByPath_.find(path);
     if (found == keptByPath_.end()) return nullptr;

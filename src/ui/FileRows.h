@@ -38,6 +38,8 @@ public:
     void KeepPicture(const MediaItem& item, std::shared_ptr<SkinImage> fitted);
     // Shows the previews the fitter has made since the last call.
     void ShowFitted();
+    // The list has been emptied: the pictures of its rows are let go of.
+    void ForgetPictures();
 
     // What tests and benchmarks look at.
     size_t RowControlCount() const { return rows_.size(); }

@@ -13,6 +13,7 @@
 #include "FileRows.h"
 #include "HardwareEncoders.h"
 #include "ItemList.h"
+#include "Log.h"
 #include "MainMenu.h"
 #include "MainWindowLink.h"
 #include "OpenUrl.h"
@@ -163,9 +164,18 @@ LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     return CAppBaseMainWnd::HandleMessage(uMsg, wParam, lParam);
 }
 
+void CMainWnd::ReportUnusableOutputFolder() {
+    const std::string& stored = GetAppConfig()->unusableSavepath;
+    if (stored.empty()) return;
+    const std::string text = "输出目录不可用：" + stored + "，暂时输出到程序目录";
+    WriteLog(text);
+    ::SendMessage(hWnd_, UM_SET_STATUS, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
 void CMainWnd::Notify(TNotifyUI& msg) {
     if (msg.sType == "windowinit") {
         if (edtImageSavePath_) edtImageSavePath_->SetText(GetAppConfig()->savepath);
+        ReportUnusableOutputFolder();
         if (const CAppMainApp* app = GetMainApp()) {
             std::vector<std::string> files = CommandLineFiles(app->CommandLine());
             if (!files.empty()) StartImport(std::move(files));

@@ -2,6 +2,7 @@
 // format button, the output folder and the start button, and turns what the import, probe
 // and conversion threads report into control changes. Those threads never touch controls.
 #pragma once
+#include <cstdint>
 #include <ctime>
 #include <deque>
 #include <memory>
@@ -63,6 +64,8 @@ public:
     size_t RunningThreads() const { return threads_.RunningCount(); }
     // Imports whose end the window has not heard yet.
     int RunningImports() const { return runningImports_; }
+    // Threads still letting go of cleared items.
+    size_t ReleasingThreads() const { return itemReleases_.RunningCount(); }
     CAppMenu* LastPopup() const { return popups_.empty() ? nullptr : popups_.back().get(); }
     const TaskbarProgress& Taskbar() const { return taskbar_; }
     // The file list's row source; null before the first row.
@@ -112,6 +115,7 @@ private:
     // Every way of closing the window asks this first. True: close now. During a run it asks
     // whether to stop and exit; yes stops the run, and the window exits once the run has ended.
     bool MayCloseNow();
+    void ReportUnusableOutputFolder();
     bool MayDropTheList();
     LRESULT ResponseDefaultKeyEvent(WPARAM wParam, bool& bHandled) override;
     // The tray balloon at a run's end.
@@ -152,7 +156,8 @@ private:
     std::string runProgressText_;
     bool controlsBound_ = false;
 
-    int runningImports_ = 0;  // the import controls come back when the last import ends
+    int runningImports_ = 0;                    // the import controls come back when the last import ends
+    uint64_t lastImportTicket_ = ~uint64_t(0);  // the ticket (ItemList.h) of the latest import started
     std::vector<std::weak_ptr<MediaItem>> removedWhileProbed_;
     std::deque<std::shared_ptr<MediaItem>> pendingRows_;  // arrived in a batch, row not built yet
     bool rowSlicePosted_ = false;

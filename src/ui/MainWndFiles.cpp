@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <mutex>
+#include <type_traits>
 
 #include "AppInfo.h"
 #include "Catalog.h"
@@ -33,6 +34,7 @@ constexpr UINT kProbeBumpMs = 250;
 constexpr UINT kBusyPaintClockMs = 50;
 // How long the window builds rows before it lets other messages through.
 constexpr auto kRowSlice = std::chrono::milliseconds(8);
+constexpr char kImportsCancelled[] = "已取消导入，列表已清空";
 }  // namespace
 
 void CMainWnd::OnDropFiles(HDROP drop) {
@@ -54,25 +56,34 @@ void CMainWnd::AddFiles() {
 void CMainWnd::StartImport(std::vector<std::string> paths) {
     InstallPreviewPreparer();
     auto shared = std::make_shared<std::vector<std::string>>(std::move(paths));
-    threads_.Start([shared] { ImportPaths(std::move(*shared)); }, hWnd_, kReapThreadsMessage);
+    // Taken here, so that a clear from now on cancels this import too, however late its thread starts.
+    const ImportTicket ticket = TakeImportTicket();
+    static_assert(std::is_same_v<ImportTicket, decltype(lastImportTicket_)>);
+    if (!threads_.Start([shared, ticket] { ImportPaths(std::move(*shared), ticket); }, hWnd_, kReapThreadsMessage)) {
+        return;
+    }
+    lastImportTicket_ = ticket;
 }
 
 void CMainWnd::OnImportBegin() {
     ++runningImports_;
     paintManager_.SetPaintClock(kBusyPaintClockMs);
-    for (CControlUI* button : {btnAddFile_, btnDel_, btnClear_}) {
-        if (button) button->SetEnabled(false);
-    }
+    // 清空 and 移除选中项 stay: clearing is how a mistaken drop is cancelled.
+    if (btnAddFile_) btnAddFile_->SetEnabled(false);
     ResetImportCounter();
     ::SendMessage(hWnd_, UM_SET_STATUS, 1, reinterpret_cast<LPARAM>("正在加载文件，请稍等……"));
 }
 
 void CMainWnd::OnImportEnd() {
     runningImports_ = std::max(0, runningImports_ - 1);
-    if (runningImports_ == 0) {
-        for (CControlUI* button : {btnAddFile_, btnDel_, btnClear_}) {
-            if (button) button->SetEnabled(true);
-        }
+    if (runningImports_ == 0 && btnAddFile_) btnAddFile_->SetEnabled(true);
+    // When the latest import was cancelled, so was every other (a clear cancels all before it).
+    // Said again at the last end: a text the import sent just before it saw the clear may have
+    // come after the clear's.
+    if (IsImportCancelled(lastImportTicket_)) {
+        if (runningImports_ == 0) ::SendMessage(hWnd_, UM_SET_STATUS, 1, reinterpret_cast<LPARAM>(kImportsCancelled));
+        StopBusyPaintClockWhenIdle();
+        return;
     }
     const int imported = ImportCounter();
     if (imported > 0) {
@@ -185,8 +196,18 @@ void CMainWnd::RemoveSelectedRow() {
 
 namespace {
 
-// What a cleared list lets go of on a thread of its own: the items whose probe is over (they
-// delete their picture files) and the list's indexes of them.
+// Forgets the removed items that have gone: a weak reference to an item made in one block
+// with its count keeps that block.
+void ForgetReleased(std::vector<std::weak_ptr<MediaItem>>& removed) {
+    removed.erase(std::remove_if(removed.begin(), removed.end(),
+                                 [](const std::weak_ptr<MediaItem>& held) { return held.expired(); }),
+                  removed.end());
+    if (removed.empty()) std::vector<std::weak_ptr<MediaItem>>().swap(removed);
+}
+
+// What a cleared list lets go of on a thread of its own: its references to the items (which
+// delete their picture files as they go; one whose probe runs goes after its report) and the
+// list's indexes of them.
 struct LeavingItems {
     std::vector<MediaItemRef> items;
     decltype(ItemListState::itemsByPath) itemsByPath;
@@ -196,30 +217,32 @@ struct LeavingItems {
 }  // namespace
 
 void CMainWnd::ClearList() {
-    pendingRows_.clear();
+    // Swapped out: a cleared deque keeps its blocks.
+    decltype(pendingRows_)().swap(pendingRows_);
     // Letting go of thousands of items on the window thread (their files, their index entries)
     // would hold the window for seconds: the list's containers leave whole, and what they held
-    // goes on a thread of its own. An item whose probe still runs or waits stays for ClearItems,
-    // which drops a waiting probe at once; a running probe lets its item go after its report.
+    // goes on a thread of its own. The queued probes are dropped first, so that only the few
+    // running ones still hold items; those let theirs go after their report.
+    // The running imports are cancelled in the same hold of the lock: nothing they find from
+    // here on is listed, and they end at their next look.
     auto leaving = std::make_shared<LeavingItems>();
     {
         auto list = LockItemList();
-        std::vector<MediaItemRef> probing;
-        for (MediaItemRef& item : list->items) {
-            if (IsProbePending(*item)) {
-                removedWhileProbed_.push_back(item);
-                probing.push_back(std::move(item));
-            } else {
-                leaving->items.push_back(std::move(item));
-            }
+        CancelImports(*list);
+        DropAllQueuedProbes();
+        ForgetReleased(removedWhileProbed_);
+        for (const MediaItemRef& item : list->items) {
+            if (IsProbePending(*item)) removedWhileProbed_.push_back(item);
         }
-        list->items.swap(probing);
+        leaving->items.swap(list->items);
         leaving->itemsByPath.swap(list->itemsByPath);
         leaving->listed.swap(list->listed);
     }
     ClearItems();
     if (lstFile_) lstFile_->RemoveAll();
+    if (fileRows_) fileRows_->ForgetPictures();
     ShowEmptyGuide(true);
+    if (runningImports_ > 0) ::SendMessage(hWnd_, UM_SET_STATUS, 1, reinterpret_cast<LPARAM>(kImportsCancelled));
     if (leaving->items.empty()) return;
     if (!itemReleases_.Start([leaving] { *leaving = LeavingItems(); }, hWnd_, kReapThreadsMessage)) {
         *leaving = LeavingItems();
@@ -232,9 +255,7 @@ void CMainWnd::DetachAllRows() {
 }
 
 void CMainWnd::NoteRemoved(MediaItem* item) {
-    removedWhileProbed_.erase(std::remove_if(removedWhileProbed_.begin(), removedWhileProbed_.end(),
-                                             [](const std::weak_ptr<MediaItem>& held) { return held.expired(); }),
-                              removedWhileProbed_.end());
+    ForgetReleased(removedWhileProbed_);
     if (IsProbePending(*item)) removedWhileProbed_.push_back(item->shared_from_this());
 }
 

@@ -269,5 +269,6 @@ void CMainWnd::ChooseOutputFolder() {
     if (edtImageSavePath_) edtImageSavePath_->SetText(path);
     APPCONFIG* config = GetAppConfig();
     config->savepath = path;
+    config->unusableSavepath.clear();  // the person's choice now, even if it is the program folder
     config->Save();
 }

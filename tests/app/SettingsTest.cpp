@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <map>
 
 #include "Utf8.h"
@@ -36,6 +37,9 @@ protected:
         ASSERT_EQ(ERROR_SUCCESS, RegSetValueExW(sectionKey.Get(), Utf8ToWide(key).c_str(), 0, type, static_cast<const BYTE*>(data), size));
     }
 
+    // What a Load reads: a migrated value that is the machine's default is not stored.
+    int StoredMaxthread() { return app_.GetProfileInt("main", "maxthread", APPCONFIG::DefaultMaxThread()); }
+
     TempFolder folder_;
     CAppMainApp app_;
 };
@@ -44,7 +48,7 @@ TEST_F(SettingsTest, EmptyRegistryGivesDefaults) {
     APPCONFIG config(folder_.Path());
     config.Load();
     EXPECT_EQ(folder_.Path(), config.savepath);
-    EXPECT_EQ(3, config.maxthread);
+    EXPECT_EQ(APPCONFIG::DefaultMaxThread(), config.maxthread);
     EXPECT_EQ(0, config.cattabindex);
     EXPECT_EQ(0, config.catleftindex);
     EXPECT_EQ(0, config.catrightindex);
@@ -155,6 +159,28 @@ INSTANTIATE_TEST_SUITE_P(
                     OutputFolderCase{"missing\\folder", ""}, OutputFolderCase{"fwd:missing/folder", ""},
                     OutputFolderCase{"", ""}));
 
+// A stored output folder that is gone (a drive unplugged) is not lost: the program writes into
+// its own folder meanwhile and says so, and a save keeps the person's folder in the registry.
+TEST_F(SettingsTest, AnUnusableOutputFolderIsKeptAndNamed) {
+    const std::string gone = folder_.File("unplugged\\동영상\\");
+    ASSERT_TRUE(app_.WriteProfileString("main", "savepath", gone));
+    APPCONFIG config(folder_.Path());
+    config.Load();
+    EXPECT_EQ(folder_.Path(), config.savepath);
+    EXPECT_EQ(gone, config.unusableSavepath);
+    config.cattabindex = 1;
+    config.Save();
+    EXPECT_EQ(gone, app_.GetProfileString("main", "savepath", ""));
+
+    CreateDirectoryW(Utf8ToWide(folder_.File("chosen")).c_str(), nullptr);
+    config.savepath = folder_.File("chosen\\");
+    config.Save();
+    EXPECT_EQ(folder_.File("chosen\\"), app_.GetProfileString("main", "savepath", ""));
+    APPCONFIG again(folder_.Path());
+    again.Load();
+    EXPECT_EQ("", again.unusableSavepath);
+}
+
 TEST_F(SettingsTest, OddTypedOrBrokenValuesFallBackToDefaults) {
     const char text[] = "12";
     PutRaw("main", "maxthread", REG_SZ, text, sizeof(text));
@@ -166,7 +192,7 @@ TEST_F(SettingsTest, OddTypedOrBrokenValuesFallBackToDefaults) {
 
     APPCONFIG config(folder_.Path());
     config.Load();
-    EXPECT_EQ(3, config.maxthread);
+    EXPECT_EQ(APPCONFIG::DefaultMaxThread(), config.maxthread);
     EXPECT_EQ(folder_.Path(), config.savepath);
     EXPECT_EQ(0, config.cattabindex);
     EXPECT_EQ(0, config.catleftindex);
@@ -175,10 +201,14 @@ TEST_F(SettingsTest, OddTypedOrBrokenValuesFallBackToDefaults) {
 struct DwordSettingCase {
     const char* key;
     int stored;
-    int expected;  // kMachineDefault stands for the machine's probe default
+    int expected;  // kMachineDefault stands for the machine's default of the key
 };
 
 constexpr int kMachineDefault = -12345;
+
+int MachineDefault(const std::string& key) {
+    return key == "maxthread" ? APPCONFIG::DefaultMaxThread() : APPCONFIG::DefaultMaxProbe();
+}
 
 class DwordSettingTest : public SettingsTest, public testing::WithParamInterface<DwordSettingCase> {};
 
@@ -188,8 +218,8 @@ TEST_P(DwordSettingTest, IsClampedWhenRead) {
     app_.WriteProfileInt("main", GetParam().key, GetParam().stored);
     APPCONFIG config(folder_.Path());
     config.Load();
-    int expected = GetParam().expected == kMachineDefault ? APPCONFIG::DefaultMaxProbe() : GetParam().expected;
     std::string key = GetParam().key;
+    int expected = GetParam().expected == kMachineDefault ? MachineDefault(key) : GetParam().expected;
     const std::map<std::string, int> loaded = {
         {"maxthread", config.maxthread},     {"maxprobe", config.maxprobe},   {"stalltimeout", config.stalltimeout},
         {"outputplace", config.outputplace}, {"keepdates", config.keepdates}, {"hwencode", config.hwencode}};
@@ -199,22 +229,21 @@ TEST_P(DwordSettingTest, IsClampedWhenRead) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DwordSettingTest,
-    testing::Values(DwordSettingCase{"maxthread", 0, 3}, DwordSettingCase{"maxthread", -1, 3},
-                    DwordSettingCase{"maxthread", 1, 1}, DwordSettingCase{"maxthread", 16, 16},
-                    DwordSettingCase{"maxthread", 17, 16}, DwordSettingCase{"maxthread", 1000000, 16},
-                    DwordSettingCase{"maxprobe", 0, kMachineDefault}, DwordSettingCase{"maxprobe", -7, kMachineDefault},
-                    DwordSettingCase{"maxprobe", 1, 1}, DwordSettingCase{"maxprobe", 12, 12},
-                    DwordSettingCase{"maxprobe", 500, 16}, DwordSettingCase{"stalltimeout", 0, 0},
-                    DwordSettingCase{"stalltimeout", 5, 5}, DwordSettingCase{"stalltimeout", 86400, 86400},
-                    DwordSettingCase{"stalltimeout", -1, 300}, DwordSettingCase{"stalltimeout", 2147483, 2147483},
-                    DwordSettingCase{"stalltimeout", 2147484, 2147483},
-                    DwordSettingCase{"stalltimeout", 0x7FFFFFFF, 2147483}, DwordSettingCase{"outputplace", 0, 0},
-                    DwordSettingCase{"outputplace", 1, 1}, DwordSettingCase{"outputplace", 2, 2},
-                    DwordSettingCase{"outputplace", 3, 0}, DwordSettingCase{"outputplace", -1, 0},
-                    DwordSettingCase{"keepdates", 0, 0}, DwordSettingCase{"keepdates", 1, 1},
-                    DwordSettingCase{"keepdates", 2, 1}, DwordSettingCase{"keepdates", -1, 1},
-                    DwordSettingCase{"hwencode", 0, 0}, DwordSettingCase{"hwencode", 1, 1},
-                    DwordSettingCase{"hwencode", 7, 0}, DwordSettingCase{"hwencode", -1, 0}));
+    testing::Values(
+        DwordSettingCase{"maxthread", 0, kMachineDefault}, DwordSettingCase{"maxthread", -1, kMachineDefault},
+        DwordSettingCase{"maxthread", 1, 1}, DwordSettingCase{"maxthread", 16, 16},
+        DwordSettingCase{"maxthread", 17, 16}, DwordSettingCase{"maxthread", 1000000, 16},
+        DwordSettingCase{"maxprobe", 0, kMachineDefault}, DwordSettingCase{"maxprobe", -7, kMachineDefault},
+        DwordSettingCase{"maxprobe", 1, 1}, DwordSettingCase{"maxprobe", 12, 12}, DwordSettingCase{"maxprobe", 500, 16},
+        DwordSettingCase{"stalltimeout", 0, 0}, DwordSettingCase{"stalltimeout", 5, 5},
+        DwordSettingCase{"stalltimeout", 86400, 86400}, DwordSettingCase{"stalltimeout", -1, 300},
+        DwordSettingCase{"stalltimeout", 2147483, 2147483}, DwordSettingCase{"stalltimeout", 2147484, 2147483},
+        DwordSettingCase{"stalltimeout", 0x7FFFFFFF, 2147483}, DwordSettingCase{"outputplace", 0, 0},
+        DwordSettingCase{"outputplace", 1, 1}, DwordSettingCase{"outputplace", 2, 2},
+        DwordSettingCase{"outputplace", 3, 0}, DwordSettingCase{"outputplace", -1, 0},
+        DwordSettingCase{"keepdates", 0, 0}, DwordSettingCase{"keepdates", 1, 1}, DwordSettingCase{"keepdates", 2, 1},
+        DwordSettingCase{"keepdates", -1, 1}, DwordSettingCase{"hwencode", 0, 0}, DwordSettingCase{"hwencode", 1, 1},
+        DwordSettingCase{"hwencode", 7, 0}, DwordSettingCase{"hwencode", -1, 0}));
 
 TEST_F(SettingsTest, NewDwordSettingsDefaultAndRoundTrip) {
     APPCONFIG fresh(folder_.Path());
@@ -251,8 +280,36 @@ TEST_F(SettingsTest, NewDwordSettingsDefaultAndRoundTrip) {
     again.maxprobe = cores;
     again.maxthread = 0;  // a caller that forgot the rule
     again.Save();
+    EXPECT_EQ(APPCONFIG::DefaultMaxThread(), again.maxthread);
     EXPECT_EQ(-99, app_.GetProfileInt("main", "maxprobe", -99));
-    EXPECT_EQ(3, app_.GetProfileInt("main", "maxthread", -99));
+    EXPECT_EQ(-99, app_.GetProfileInt("main", "maxthread", -99));
+}
+
+// Without a stored choice the conversions follow the machine: half its cores (each conversion
+// runs two encoder threads), never fewer than 2 nor more than 8; a stored value, also one the
+// machine's default would never give, is used as it is.
+TEST_F(SettingsTest, ConversionWorkersFollowTheMachineUnlessStored) {
+    SYSTEM_INFO info = {};
+    GetSystemInfo(&info);
+    const int cores = static_cast<int>(GetActiveProcessorCount(ALL_PROCESSOR_GROUPS));
+    EXPECT_GE(cores, static_cast<int>(info.dwNumberOfProcessors));
+    EXPECT_EQ(std::min(std::max(cores / 2, 2), 8), APPCONFIG::DefaultMaxThread()) << cores << " cores";
+
+    APPCONFIG fresh(folder_.Path());
+    fresh.Load();
+    EXPECT_EQ(APPCONFIG::DefaultMaxThread(), fresh.maxthread);
+    fresh.Save();
+    EXPECT_EQ(-99, app_.GetProfileInt("main", "maxthread", -99)) << "the default was stored";
+
+    for (int stored : {1, 2, 3, 8, 12, 16}) {
+        app_.WriteProfileInt("main", "maxthread", stored);
+        APPCONFIG config(folder_.Path());
+        config.Load();
+        EXPECT_EQ(stored, config.maxthread);
+        if (stored == APPCONFIG::DefaultMaxThread()) continue;
+        config.Save();
+        EXPECT_EQ(stored, app_.GetProfileInt("main", "maxthread", -99));
+    }
 }
 
 TEST_F(SettingsTest, OddTypedDwordSettingsGiveDefaults) {
@@ -275,7 +332,7 @@ TEST_F(SettingsTest, OddTypedDwordSettingsGiveDefaults) {
     EXPECT_EQ(0, config.hwencode);
     EXPECT_EQ(300, config.stalltimeout);
     EXPECT_EQ(APPCONFIG::DefaultMaxProbe(), config.maxprobe);
-    EXPECT_EQ(3, config.maxthread);
+    EXPECT_EQ(APPCONFIG::DefaultMaxThread(), config.maxthread);
 }
 
 // Makes the application's key volatile (gone at the next log-on): the registry then refuses
@@ -309,7 +366,7 @@ TEST_F(SettingsTest, LegacyIniStaysWhileTheRegistryCannotBeWrittenAndMigratesLat
 
     APPCONFIG later(folder_.Path());
     EXPECT_FALSE(FileExists(folder_.File("kelvara.ini")));
-    EXPECT_EQ(5, app_.GetProfileInt("main", "maxthread", -99));
+    EXPECT_EQ(5, StoredMaxthread());
     EXPECT_EQ(2, app_.GetProfileInt("convert", "cattabindex", -99));
     EXPECT_EQ(folder_.File("old\\"), app_.GetProfileString("main", "savepath", "?"));
 }
@@ -323,7 +380,7 @@ TEST_F(SettingsTest, LegacyIniIsMigratedOnceAndDeleted) {
     APPCONFIG config(folder_.Path());
     EXPECT_FALSE(FileExists(folder_.File("kelvara.ini")));
     EXPECT_EQ(0, config.legacyMode);
-    EXPECT_EQ(5, app_.GetProfileInt("main", "maxthread", -99));
+    EXPECT_EQ(5, StoredMaxthread());
     EXPECT_EQ(2, app_.GetProfileInt("convert", "cattabindex", -99));
     EXPECT_EQ(0, app_.GetProfileInt("convert", "catleftindex", -99));
     EXPECT_EQ(3, app_.GetProfileInt("convert", "catrightindex", -99));

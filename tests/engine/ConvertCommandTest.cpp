@@ -176,11 +176,11 @@ TEST_F(ConvertItemTest, OutcomesAndReasons) {
     const std::vector<Case> table = {
         {"good", "", ConvertOutcome::kSucceeded, ConvertFailure::kNone, ""},
         {"exit3", "convert-exit=3\n", ConvertOutcome::kFailed, ConvertFailure::kExitCode,
-         "ffmpeg.exe 退出码 3，已删除不完整的输出文件"},
+         "转换程序出错（退出码 3），已删除不完整的输出文件"},
         {"nooutput", "convert-nooutput=1\n", ConvertOutcome::kFailed, ConvertFailure::kNoOutput, "输出为空"},
         {"empty", "convert-empty=1\n", ConvertOutcome::kFailed, ConvertFailure::kNoOutput, "输出为空"},
         {"crash", "convert-crash=1\n", ConvertOutcome::kFailed, ConvertFailure::kExitCode,
-         "ffmpeg.exe 退出码 0xC0000005"},
+         "转换程序出错（退出码 0xC0000005）"},
         {"whole", "convert-duration=00:00:40.00\n", ConvertOutcome::kSucceeded, ConvertFailure::kNone, ""},
         {"cut", "convert-duration=00:00:40.00\nconvert-cut=1\n", ConvertOutcome::kFailed,
          ConvertFailure::kIncompleteOutput, "输出文件不完整，已删除不完整的输出文件"},
@@ -220,7 +220,7 @@ TEST_F(ConvertItemTest, OutcomesAndReasons) {
         }
     }
     ASSERT_EQ(5u, failures.size());
-    EXPECT_EQ("转换失败（ffmpeg.exe 退出码 3，已删除不完整的输出文件）：" + files[1], failures[0]);
+    EXPECT_EQ("转换失败（转换程序出错（退出码 3），已删除不完整的输出文件）：" + files[1], failures[0]);
     EXPECT_EQ("转换失败（输出为空）：" + files[2], failures[1]);
     EXPECT_EQ("转换失败（输出文件不完整，已删除不完整的输出文件）：" + files[6], failures[4]);
 }

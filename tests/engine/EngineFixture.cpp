@@ -12,10 +12,13 @@
 #include "ItemList.h"
 #include "Log.h"
 #include "PathText.h"
+#include "ProcessRunner.h"
+#include "UniqueHandle.h"
 #include "Utf8.h"
 
 bool LinkOrCopy(const std::string& from, const std::string& to) {
-    return CreateHardLinkW(Utf8ToWide(to).c_str(), Utf8ToWide(from).c_str(), nullptr) || CopyFileW(Utf8ToWide(from).c_str(), Utf8ToWide(to).c_str(), FALSE);
+    return CreateHardLinkW(Utf8ToWide(to).c_str(), Utf8ToWide(from).c_str(), nullptr) ||
+           CopyFileW(Utf8ToWide(from).c_str(), Utf8ToWide(to).c_str(), FALSE);
 }
 
 bool MakeFileOfSize(const std::string& path, unsigned long long size) {
@@ -136,4 +139,29 @@ void EngineFixture::Import(const std::vector<std::string>& paths) { StartImport(
 void EngineFixture::RunConversion(int maxthread) {
     GetAppConfig()->maxthread = maxthread;
     StartConvertRun(sink_->Handle()).join();
+}
+
+bool GenerateMedia(const std::string& inputs, const std::string& path, std::string* why) {
+    DWORD exitCode = 1;
+    const std::string command = "\"" + GetFfmpegPath() + "\" -hide_banner -loglevel error " + inputs + " -y \"" +
+                                ExtendedLengthPathText(path) + "\"";
+    const bool ran = RunProcessWait(command, SW_HIDE, INFINITE, &exitCode) && exitCode == 0;
+    if (!ran && why) *why = command + " ended with " + std::to_string(exitCode);
+    return ran;
+}
+
+std::string TestClip(int seconds, const char* size) {
+    return "-f lavfi -i testsrc=duration=" + std::to_string(seconds) + ":size=" + size +
+           ":rate=25 -f lavfi -i sine=duration=" + std::to_string(seconds) + " -shortest";
+}
+
+std::string ReadExactFile(const std::string& path) {
+    UniqueHandle file(CreateFileW(ExtendedLengthPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    std::string bytes;
+    if (!file) return bytes;
+    char buffer[65536];
+    DWORD read = 0;
+    while (ReadFile(file.Get(), buffer, sizeof(buffer), &read, nullptr) && read > 0) bytes.append(buffer, read);
+    return bytes;
 }

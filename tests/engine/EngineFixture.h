@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "CrashDump.h"
 #include "SinkWindow.h"
 #include "TempFolder.h"
-#include "CrashDump.h"
 
 enum class Tool { kFake, kReal, kMissing };
 
@@ -63,5 +63,13 @@ private:
     TempFolder folder_;
 };
 void RemoveFiles(const std::string& pattern);
+// Has the real tool write a clip to path (any name: it is given the extended-length form);
+// inputs are its lavfi arguments. False, with the reason in why, when it fails.
+bool GenerateMedia(const std::string& inputs, const std::string& path, std::string* why = nullptr);
+// lavfi inputs of a test picture with a tone, seconds long.
+std::string TestClip(int seconds, const char* size);
+// The file's bytes, read through its extended-length path (a name with a trailing dot or a
+// device name reads as itself).
+std::string ReadExactFile(const std::string& path);
 // The directives file of the fake tool beside a source (see tests/fakes/FakeFfmpeg.cpp).
 bool WriteDirectives(const std::string& source, const std::string& lines);

@@ -343,9 +343,10 @@ TEST_F(FfmpegTest, OutputsBesideEachSourceAndInTheMirroredTree) {
 TEST_F(FfmpegTest, NoHardwareEncoderWorksHereSoConversionsStayInSoftware) {
     const std::vector<std::string> carried =
         ParseEncoderReport(RunProcessCapture("\"" + GetFfmpegPath() + "\" -hide_banner -encoders"));
-    EXPECT_EQ(HardwareEncoderCandidates(), carried) << "the bundled tool carries every hardware encoder";
-    // One of each maker's; Quick Sync does not end here by itself, which the time limit covers.
-    for (const std::string encoder : {"h264_nvenc", "h264_qsv", "h264_amf"}) {
+    // Quick Sync and AMF cannot be built from the sources the converter is made of.
+    EXPECT_EQ((std::vector<std::string>{"h264_nvenc", "h264_mf", "hevc_nvenc", "hevc_mf"}), carried);
+    // One of each maker's, the ones the tool lacks too.
+    for (const std::string encoder : {"h264_nvenc", "h264_qsv", "h264_amf", "h264_mf"}) {
         std::string words;
         EXPECT_FALSE(TryHardwareEncoder(GetFfmpegPath(), encoder, words)) << encoder;
         EXPECT_FALSE(words.empty()) << encoder << ": the tool says why";

@@ -115,11 +115,14 @@ TEST_F(ImportTest, AFileFoundInAFolderIsKnownByEverySpellingOfItsPath) {
     GetCurrentDirectoryW(MAX_PATH, current);
     ASSERT_TRUE(SetCurrentDirectoryW(Utf8ToWide(source_.Path()).c_str()));
     for (const std::string& spelling :
-         {file, source_.File("子 FOLDER\\CLIP 视频.MP4"), source_.File("子 folder\\clip 视频.mp4."),
+         {file, source_.File("子 FOLDER\\CLIP 视频.MP4"),
           folderWithoutBackslash + "/子 Folder/./x/../Clip 视频.mp4", shortSpelling, std::string("子 folder/clip 视频.MP4"),
           std::string(".\\子 Folder\\..\\子 Folder\\Clip 视频.mp4")}) {
         EXPECT_TRUE(HasItemWithPath(spelling)) << spelling;
     }
+    // With a trailing dot or space the name is another file's, which the folder may hold too.
+    EXPECT_FALSE(HasItemWithPath(source_.File("子 folder\\clip 视频.mp4.")));
+    EXPECT_FALSE(HasItemWithPath(source_.File("子 folder\\clip 视频.mp4 ")));
     SetCurrentDirectoryW(current);
     if (shortSpelling == file) std::printf("no short name for %s\n", file.c_str());
     Import({source_.File("子 folder\\CLIP 视频.mp4")});

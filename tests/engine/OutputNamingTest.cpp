@@ -1,7 +1,8 @@
 // Outputs never replace a file: not a source of the list (also when the output folder is the
 // source folder, or reaches the source under another name), not another item's output, not
 // a file of the person's; and a failed conversion leaves no output behind. Runs with the fake
-// tool (tests/fakes/FakeFfmpeg.cpp), which writes "converted from <source>" into its output.
+// tool (tests/fakes/FakeFfmpeg.cpp), which writes "converted from <source>" (the source as it got it: the
+// extended-length form) into its output.
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <winioctl.h>
@@ -12,6 +13,7 @@
 #include <set>
 
 #include "Utf8.h"
+#include "FileSystem.h"
 #include "AppConfig.h"
 #include "Catalog.h"
 #include "ConvertCommand.h"
@@ -73,7 +75,7 @@ protected:
         for (const std::string& source : sources) {
             const SinkRecord& end = ends[source];
             EXPECT_EQ(ConvertOutcome::kSucceeded, end.outcome) << source << ": " << end.failureText;
-            EXPECT_EQ(0u, ReadWholeFile(end.outputPath).find("converted from " + source)) << end.outputPath;
+            EXPECT_EQ(0u, ReadWholeFile(end.outputPath).find("converted from " + ExtendedLengthPathText(source))) << end.outputPath;
             outputs.insert(end.outputPath);
             bool logged = false;
             for (const std::string& line : LogLines())
@@ -264,14 +266,14 @@ TEST_F(OutputNamingTest, FailedConversionsLeaveNoOutput) {
         std::string text;
     };
     const std::vector<Case> table = {
-        {"exits", "convert-exit=3\n", ConvertFailure::kExitCode, "ffmpeg.exe 退出码 3，已删除不完整的输出文件"},
+        {"exits", "convert-exit=3\n", ConvertFailure::kExitCode, "转换程序出错（退出码 3），已删除不完整的输出文件"},
         {"killed", "convert-partial=48\nconvert-crash=1\n", ConvertFailure::kExitCode,
-         "ffmpeg.exe 退出码 0xC0000005，已删除不完整的输出文件"},
+         "转换程序出错（退出码 0xC0000005），已删除不完整的输出文件"},
         {"faults", "convert-partial=1000\nconvert-fault=1\n", ConvertFailure::kExitCode,
-         "ffmpeg.exe 退出码 0xC0000005，已删除不完整的输出文件"},
+         "转换程序出错（退出码 0xC0000005），已删除不完整的输出文件"},
         {"hangs", "convert-partial=300\nconvert-hang=1\n", ConvertFailure::kStalled,
          "转换无响应，已删除不完整的输出文件"},
-        {"silent", "convert-crash=1\n", ConvertFailure::kExitCode, "ffmpeg.exe 退出码 0xC0000005"},
+        {"silent", "convert-crash=1\n", ConvertFailure::kExitCode, "转换程序出错（退出码 0xC0000005）"},
         {"empty", "convert-empty=1\n", ConvertFailure::kNoOutput, "输出为空"},
     };
     std::vector<std::string> names;
@@ -330,7 +332,7 @@ TEST_F(OutputNamingTest, AnOutputFolderThatCannotBeWrittenFailsBeforeTheTool) {
     ConvertItem(Rows()[0]);
     SetEnvironmentVariableW(L"FAKE_FFMPEG_JOURNAL", nullptr);
     EXPECT_EQ(ConvertFailure::kOutputNotCreated, Rows()[0]->convertFailure);
-    EXPECT_EQ("无法创建输出文件（错误 3）", Rows()[0]->convertFailureText);
+    EXPECT_EQ("输出目录不存在", Rows()[0]->convertFailureText);
     EXPECT_FALSE(FileExists(journal)) << "the tool was started";
 }
 
@@ -350,6 +352,27 @@ TEST(OutputReservationTest, RemovesOnlyTheFileItMade) {
     EXPECT_TRUE(second.Remove(&bytes));
     EXPECT_EQ(0u, bytes);
     EXPECT_FALSE(FileExists(second.Path()));
+}
+
+// A name longer than a file system takes loses whole characters from its title, never half
+// of one, and never its number or extension.
+TEST(OutputNameFitTest, TitlesAreCutOnWholeCharactersToLeaveRoomForTheTail) {
+    const std::string emoji = u8"🎬";  // two UTF-16 units
+    const struct {
+        std::string title, tail, fitted;
+    } table[] = {
+        {std::string(251, 'n'), ".MP4", std::string(251, 'n')},
+        {std::string(251, 'n'), " (1).MP4", std::string(247, 'n')},
+        {std::string(246, 'n') + emoji + "abc", " (1).MP4", std::string(246, 'n')},
+        {std::string(245, 'n') + emoji + "abc", " (1).MP4", std::string(245, 'n') + emoji},
+        {std::string(120, 'n') + std::string(50, 'x') + u8"长名字长名字" + std::string(100, 'y'), " (12).MKV",
+         std::string(120, 'n') + std::string(50, 'x') + u8"长名字长名字" + std::string(70, 'y')},
+    };
+    for (const auto& row : table) {
+        const std::string fitted = FitTitleToName(row.title, row.tail);
+        EXPECT_EQ(row.fitted, fitted) << row.title;
+        EXPECT_LE(Utf8ToWide(fitted + row.tail).size(), 255u);
+    }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Where outputs go and what they keep: the output folder, beside each source, or the dropped
 // folder's tree rebuilt under the output folder; the source's dates on the output; and a
 // hardware encode that fails done again in software. Runs with the fake tool
-// (tests/fakes/FakeFfmpeg.cpp), which writes "converted from <source>" and its command line
+// (tests/fakes/FakeFfmpeg.cpp), which writes "converted from <source>" (the source as it got it: the
+// extended-length form) and its command line
 // into its output.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -10,6 +11,7 @@
 #include <set>
 
 #include "Utf8.h"
+#include "FileSystem.h"
 #include "AppConfig.h"
 #include "Catalog.h"
 #include "ConvertCommand.h"
@@ -101,7 +103,7 @@ protected:
             const SinkRecord& end = ends[source];
             EXPECT_EQ(ConvertOutcome::kSucceeded, end.outcome) << source << ": " << end.failureText;
             EXPECT_EQ(output, end.outputPath) << source;
-            EXPECT_EQ(0u, ReadWholeFile(output).find("converted from " + source)) << output;
+            EXPECT_EQ(0u, ReadWholeFile(output).find("converted from " + ExtendedLengthPathText(source))) << output;
         }
     }
     bool Logged(const std::string& wanted) {
@@ -292,6 +294,13 @@ TEST(HardwareEncodeArgsTest, SoftwareEncoderSwappedWithEquivalentQuality) {
         {h264,
          {"h264_amf"},
          "-c:v h264_amf -quality speed -rc cqp -qp_i 23 -qp_p 23 -profile:v high -pix_fmt yuv420p -c:a aac -b:a 128k"},
+        // Media Foundation: the card's encoder, not Windows' software one; a profile by number.
+        {h264,
+         {"h264_mf"},
+         "-c:v h264_mf -hw_encoding 1 -rate_control quality -quality 55 -profile:v 100 -pix_fmt yuv420p -c:a aac "
+         "-b:a 128k"},
+        {"-c:v libx265 -preset slow -crf 28 -profile:v main", {"h264_nvenc", "hevc_mf"},
+         "-c:v hevc_mf -hw_encoding 1 -rate_control quality -quality 45"},
         {"-vcodec libx265 -preset veryslow -crf 28 -x265-params log-level=error -tune grain",
          {"h264_nvenc", "hevc_nvenc"},
          "-vcodec hevc_nvenc -preset slow -rc vbr -cq 28 -b:v 0"},
@@ -316,8 +325,11 @@ TEST(HardwareEncodersTest, EncoderReportNamesTheCandidatesItCarries) {
         " V..... h264_nvenc           NVIDIA NVENC H.264 encoder (codec h264)\r\n"
         " V..... nvenc_h264           NVIDIA NVENC H.264 encoder (codec h264)\r\n"
         " A..... h264_qsv             not a video row\r\n"
+        " V..... hevc_mf              HEVC via MediaFoundation (codec hevc)\r\n"
+        " V..... h264_mf              H264 via MediaFoundation (codec h264)\r\n"
         " V..... h264_qsv\n";
-    EXPECT_EQ((std::vector<std::string>{"h264_nvenc", "h264_qsv", "hevc_amf"}), ParseEncoderReport(report));
+    EXPECT_EQ((std::vector<std::string>{"h264_nvenc", "h264_qsv", "h264_mf", "hevc_amf", "hevc_mf"}),
+              ParseEncoderReport(report));
     EXPECT_TRUE(ParseEncoderReport("").empty());
 }
 

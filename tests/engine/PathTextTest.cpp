@@ -93,8 +93,9 @@ TEST(PathTextTest, ItemPathKeysCompareNamesAsTheFileSystemDoes) {
         {"clip.mp4", "CLIP.MP4", true},   {"Clip.Mp4", "cLIP.mP4", true}, {"视频 文件.mp4", "视频 文件.MP4", true},
         {"视频.mp4", "视屏.mp4", false},  {"乗.avi", "乗.AVI", true},     {"σ 希腊.mkv", "Σ 希腊.MKV", true},
         {"фильм.avi", "ФИЛЬМ.avi", true}, {"ａｂ.mp4", "ＡＢ.mp4", true},  // full-width letters have cases too
-        {"ü.mp4", "u.mp4", false},        {"a.mp4", "a.mp4.", true},      {"a.mp4", "a.mp4 ", true},
-        {"a.mp4", "a.mp4. .", true},      {"a.mp4", "a .mp4", false},     {"a.mp4", "a.mp", false},
+        {"ü.mp4", "u.mp4", false},        {"a.mp4", "a.mp4.", false},     {"a.mp4", "a.mp4 ", false},
+        // A trailing dot or space, a device name: each names a file of its own on the disk.
+        {"a.mp4", "a.mp4. .", false},     {"CON.mp4", "con.MP4", true},   {"nul.avi", "NUL.AVI", true},      {"a.mp4", "a .mp4", false},     {"a.mp4", "a.mp", false},
         {"봄날 🎬.mp4", "봄날 🎬.MP4", true}, {"straße.mp4", "STRASSE.mp4", false},  // no case folding to SS
     };
     const std::string folder = "C:\\Media\\视频 Folder\\";
@@ -105,12 +106,9 @@ TEST(PathTextTest, ItemPathKeysCompareNamesAsTheFileSystemDoes) {
         EXPECT_EQ(ItemPathKey(folder + c.a), a) << c.a;
         EXPECT_EQ(ItemPathKey(folder + c.b), b) << c.b;
         EXPECT_EQ(c.same, a == b) << c.a << " | " << c.b;
-        const std::string nameA = c.a, nameB = c.b;
-        if (nameA.find_last_not_of(". ") + 1 == nameA.size() && nameB.find_last_not_of(". ") + 1 == nameB.size()) {
-            const std::wstring wideA = Utf8ToWide(nameA), wideB = Utf8ToWide(nameB);
-            const bool systemSame = CompareStringOrdinal(wideA.c_str(), -1, wideB.c_str(), -1, TRUE) == CSTR_EQUAL;
-            EXPECT_EQ(systemSame, a == b) << c.a << " | " << c.b;
-        }
+        const std::wstring wideA = Utf8ToWide(c.a), wideB = Utf8ToWide(c.b);
+        const bool systemSame = CompareStringOrdinal(wideA.c_str(), -1, wideB.c_str(), -1, TRUE) == CSTR_EQUAL;
+        EXPECT_EQ(systemSame, a == b) << c.a << " | " << c.b;
     }
     // Plain ASCII names take a path of their own: every character a file name may hold.
     for (char c = ' '; c < 0x7F; ++c) {

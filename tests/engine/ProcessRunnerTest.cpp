@@ -2,11 +2,19 @@
 // capture, the plain wait, the watched run with its limits, crashing children, and the job
 // that ends every child with the program.
 #include <gtest/gtest.h>
+// The snapshot header needs the types of windows.h before it.
+// clang-format off
 #include <windows.h>
+#include <tlhelp32.h>
+// clang-format on
 
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -223,6 +231,148 @@ TEST(StartChildTest, OnlyFailuresThatMayPassAreTriedAgain) {
         {ERROR_BAD_EXE_FORMAT, false},   {ERROR_DIRECTORY, false},
     };
     for (const Case& c : table) EXPECT_EQ(c.tried, IsPassingStartRefusal(c.error)) << c.error;
+}
+
+// The console hosts the system runs now for a process or one of its children.
+int ConsoleHostsUnder(DWORD root) {
+    UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot) return -1;
+    std::vector<PROCESSENTRY32W> processes;
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry)) {
+        processes.push_back(entry);
+    }
+    std::set<DWORD> parents = {root};
+    for (const PROCESSENTRY32W& process : processes) {
+        if (process.th32ParentProcessID == root) parents.insert(process.th32ProcessID);
+    }
+    int hosts = 0;
+    for (const PROCESSENTRY32W& process : processes) {
+        if (_wcsicmp(process.szExeFile, L"conhost.exe") == 0 && parents.count(process.th32ParentProcessID)) ++hosts;
+    }
+    return hosts;
+}
+
+// What a child of the "pipes" mode said: its output handle, its id, whether it has a console,
+// and the handles through which it could write into a pipe.
+struct PipesReport {
+    std::string own;
+    DWORD id = 0;
+    bool console = true;
+    std::vector<std::string> via;
+};
+
+PipesReport ReadPipesReport(const std::string& output) {
+    PipesReport report;
+    size_t at = 0;
+    for (size_t end; (end = output.find(';', at)) != std::string::npos; at = end + 1) {
+        const std::string part = output.substr(at, end - at);
+        if (part.rfind("mine:", 0) == 0) {
+            const size_t colon = part.find(':', 5);
+            report.own = part.substr(5, colon - 5);
+            char* rest = nullptr;
+            report.id = static_cast<DWORD>(std::strtoul(part.c_str() + colon + 1, &rest, 10));
+            report.console = std::string(rest) != ":0";
+        } else if (part.rfind("via:", 0) == 0) {
+            report.via.push_back(part.substr(4));
+        }
+    }
+    return report;
+}
+
+// Children started at once from many threads each inherit exactly their own pipe end: each
+// writes through every pipe handle it holds, so a pipe end of a neighbour's, or of a pipe the
+// program made inheritable for something else, would carry a stranger's line. None of them
+// has a console, which under Wine costs a conhost.exe process per child started by a program
+// without one (this test has one, which a child would share).
+TEST(StartChildTest, ChildrenStartedTogetherHoldOnlyTheirOwnPipeAndNoConsole) {
+    constexpr int kChildren = 8;
+    const std::string eventName = "tarnwick-pipes-" + std::to_string(GetCurrentProcessId());
+    UniqueHandle release(CreateEventW(nullptr, TRUE, FALSE, Utf8ToWide(eventName).c_str()));
+    ASSERT_TRUE(release.Valid());
+    SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
+    HANDLE strangerRead = nullptr, strangerWrite = nullptr;
+    ASSERT_TRUE(CreatePipe(&strangerRead, &strangerWrite, &inheritable, 0));
+    UniqueHandle ownedStrangerRead(strangerRead), ownedStrangerWrite(strangerWrite);
+
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::string> outputs(kChildren);
+    std::vector<ChildOutcome> outcomes(kChildren);
+    int introduced = 0, ended = 0;
+    std::atomic<int> waiting{0};
+    std::vector<std::thread> starters;
+    for (int i = 0; i < kChildren; ++i) {
+        starters.emplace_back([&, i] {
+            ChildWatch watch;
+            watch.timeLimitMs = 60000;
+            watch.onOutput = [&, i](const char* data, size_t size) {
+                std::lock_guard<std::mutex> guard(lock);
+                const bool first = outputs[i].find(';') == std::string::npos;
+                outputs[i].append(data, size);
+                if (first && outputs[i].find(';') != std::string::npos) ++introduced, changed.notify_all();
+            };
+            ++waiting;
+            while (waiting.load() < kChildren) std::this_thread::yield();  // all start at once
+            ChildOutcome outcome = RunProcessWatched(Child("pipes " + eventName), watch);
+            std::lock_guard<std::mutex> guard(lock);
+            outcomes[i] = outcome;
+            ++ended, changed.notify_all();
+        });
+    }
+    int hosts = -1;
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait_for(guard, std::chrono::seconds(60), [&] { return introduced + ended >= kChildren; });
+        hosts = ConsoleHostsUnder(GetCurrentProcessId());  // while every child still runs
+    }
+    SetEvent(release.Get());
+    for (std::thread& starter : starters) starter.join();
+    EXPECT_EQ(0, hosts) << "console hosts for the children";
+    for (int i = 0; i < kChildren; ++i) {
+        EXPECT_EQ(ChildEnd::kExited, outcomes[i].end) << i << ": start error " << outcomes[i].startError;
+        EXPECT_EQ(0u, outcomes[i].exitCode) << i;
+        const PipesReport report = ReadPipesReport(outputs[i]);
+        EXPECT_NE(0u, report.id) << outputs[i];
+        EXPECT_FALSE(report.console) << "child " << i << " has a console";
+        EXPECT_EQ(std::vector<std::string>{report.own}, report.via) << "child " << i << ": " << outputs[i];
+    }
+    ownedStrangerWrite.Reset();
+    char byte = 0;
+    DWORD got = 0;
+    EXPECT_FALSE(ReadFile(ownedStrangerRead.Get(), &byte, 1, &got, nullptr)) << "a child wrote into a stranger's pipe";
+    EXPECT_EQ(0u, got);
+}
+
+// The same starts from a program without a console, as the program is (tests/fakes/GuiStarter.cpp):
+// a child without DETACHED_PROCESS would get a console of its own there, and under Wine a
+// conhost.exe process for it.
+TEST(StartChildTest, ChildrenOfAProgramWithoutAConsoleGetNone) {
+    constexpr int kChildren = 8;
+    const std::string id = std::to_string(GetCurrentProcessId());
+    const std::string readyName = "tarnwick-ready-" + id, releaseName = "tarnwick-release-" + id;
+    UniqueHandle ready(CreateEventW(nullptr, TRUE, FALSE, Utf8ToWide(readyName).c_str()));
+    UniqueHandle release(CreateEventW(nullptr, TRUE, FALSE, Utf8ToWide(releaseName).c_str()));
+    ASSERT_TRUE(ready.Valid() && release.Valid());
+    const std::string command = "\"" + TestBinaryFolder() + "guistarter.exe\" " + readyName + " " +
+                                std::to_string(kChildren) + " " + Child("pipes " + releaseName);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    // Detached, it does not share this test's console either, as a program a person starts does not.
+    ASSERT_TRUE(CreateProcessW(nullptr, Utf8ToWide(command).data(), nullptr, nullptr, FALSE, DETACHED_PROCESS, nullptr,
+                               nullptr, &startup, &process));
+    UniqueHandle starter(process.hProcess), starterThread(process.hThread);
+    HANDLE waits[] = {ready.Get(), starter.Get()};
+    ASSERT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForMultipleObjects(2, waits, FALSE, 60000))
+        << "the children did not all start";
+    EXPECT_EQ(0, ConsoleHostsUnder(process.dwProcessId)) << "console hosts for the children";
+    SetEvent(release.Get());
+    ASSERT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), WaitForSingleObject(starter.Get(), 60000));
+    DWORD succeeded = 0;
+    GetExitCodeProcess(starter.Get(), &succeeded);
+    EXPECT_EQ(static_cast<DWORD>(kChildren), succeeded);
 }
 
 // The program here is a small stand-in (tests/fakes/JobHolder.cpp) that runs a child through

@@ -112,8 +112,14 @@ TEST_F(RunControlTest, FailureReasonsSayWhyInWords) {
          "found\n",
          "x", "moov atom not found", "moov atom not found，退出码 1"},
         {"quiet.avi", "convert-nooutput=1\nconvert-exit=1\nconvert-error=Conversion failed!\n", "x",
-         "ffmpeg.exe 退出码 1", "ffmpeg.exe 退出码 1"},
+         "转换程序出错（退出码 1）", "转换程序出错（退出码 1）"},
         {"empty.avi", "", "", "文件为空", "文件为空"},
+        // A statistics line says nothing of the cause; a full disk does, whatever follows it.
+        {"stats.avi", "convert-nooutput=1\nconvert-exit=1\nconvert-error=[aac @ 0000000000d2e600] Qavg: 65092.719\n", "x",
+         "转换程序出错（退出码 1）", "转换程序出错（退出码 1）"},
+        {"full.avi",
+         "convert-nooutput=1\nconvert-exit=1\nconvert-error=av_interleaved_write_frame(): No space left on device\n", "x",
+         "输出磁盘空间不足", "输出磁盘空间不足，退出码 1"},
     };
     std::vector<std::string> sources;
     for (const Case& c : table) sources.push_back(MakeSource(c.name, c.directives, c.bytes));

@@ -10,8 +10,13 @@
 //   pidfile PATH MS      writes its process id to PATH, then sleeps MS
 //   chatter MS N         prints "tick<i>\n" every MS milliseconds, N times
 //   fault                prints "before fault", then dies of a real access violation
+//   pipes EVENT          prints "mine:<its output handle>:<its id>:<1 with a console, else 0>;",
+//                        then "via:<h>;" through
+//                        every handle number h below 16384 that is a pipe it may write to, then
+//                        waits (at most 30 s) for the named event
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +45,31 @@ int StartGrandchild(const std::string& self, const std::string& ms) {
     }
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+    return 0;
+}
+
+// Every pipe the process holds, found by trying the handle numbers a handle table hands out.
+int WriteThroughEveryPipe(const std::string& eventName) {
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    // The console's screen opens only in a process that has a console.
+    HANDLE screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, 0, nullptr);
+    const bool console = screen != INVALID_HANDLE_VALUE;
+    if (console) CloseHandle(screen);
+    const std::string mine = "mine:" + std::to_string(reinterpret_cast<uintptr_t>(out)) + ":" +
+                             std::to_string(GetCurrentProcessId()) + (console ? ":1;" : ":0;");
+    Write(out, mine.data(), static_cast<DWORD>(mine.size()));
+    for (uintptr_t number = 4; number < 16384; number += 4) {
+        HANDLE handle = reinterpret_cast<HANDLE>(number);
+        if (GetFileType(handle) != FILE_TYPE_PIPE) continue;
+        const std::string via = "via:" + std::to_string(number) + ";";
+        DWORD written = 0;
+        WriteFile(handle, via.data(), static_cast<DWORD>(via.size()), &written, nullptr);
+    }
+    HANDLE release = OpenEventW(SYNCHRONIZE, FALSE, Utf8ToWide(eventName).c_str());
+    if (!release) return 3;
+    WaitForSingleObject(release, 30000);
+    CloseHandle(release);
     return 0;
 }
 
@@ -94,6 +124,8 @@ int main() {
             Write(out, tick.data(), static_cast<DWORD>(tick.size()));
             Sleep(static_cast<DWORD>(atoi(argv[2])));
         }
+    } else if (mode == "pipes" && argc > 2) {
+        return WriteThroughEveryPipe(argv[2]);
     } else if (mode == "fault") {
         Write(out, "before fault", 12);
         volatile int* nowhere = nullptr;

@@ -89,7 +89,8 @@ protected:
             const MediaItem* item = rows[index];
             EXPECT_EQ(item, ItemOfRow(row)) << index;
             EXPECT_EQ(item->fileName, Sub(row, "lblName")->GetText()) << index;
-            EXPECT_EQ(item->duration, Sub(row, "lblSrcTime")->GetText()) << index;
+            const bool unreadable = item->probeTimedOut || item->probeUnreadable;
+            EXPECT_EQ(unreadable ? "无法读取" : item->duration, Sub(row, "lblSrcTime")->GetText()) << index;
             const ItemRowState* state = FindRowState(*item);
             const UINT_PTR progress = state ? state->progress : kRowWaiting;
             EXPECT_EQ(progress, Sub(row, "lblProgress")->GetTag()) << index;

@@ -129,8 +129,8 @@ TEST_F(MainWindowSlowProbe, RowsRemovedWhileTheirProbeRunsFreeTheItemOnlyAfterIt
     // The pool has at least two workers: the first two probes run.
     ASSERT_TRUE(PumpUntil([&] { return items[1].lock()->probeState.load() == ProbeState::kRunning; }));
 
-    // 移除选中项 is off until the import has ended, which may come after its rows.
-    ASSERT_TRUE(PumpUntil([&] { return Find("btnDel")->IsEnabled(); }));
+    // 移除选中项 works also while the import runs.
+    ASSERT_TRUE(Find("btnDel")->IsEnabled());
     list->SelectItem(1);
     Click("btnDel");
     EXPECT_EQ(2, list->GetCount());
@@ -232,16 +232,17 @@ protected:
             [&] {
                 act();
                 ++acts;
-                // While one import still runs, the other's end leaves the import controls off.
+                // While one import still runs, the other's end leaves 添加文件 off; 清空 stays on.
                 // (Not the thread count: an import that has sent its end is a thread until it
                 // is joined, and the catalogue and encoder threads count too.)
                 if (window_->RunningImports() == 1) {
-                    EXPECT_FALSE(Find("btnClear")->IsEnabled());
+                    EXPECT_FALSE(Find("btnAddFile")->IsEnabled());
+                    EXPECT_TRUE(Find("btnClear")->IsEnabled());
                 }
                 return window_->RunningThreads() == 0;
             },
             120000));
-        EXPECT_TRUE(Find("btnClear")->IsEnabled());
+        EXPECT_TRUE(Find("btnAddFile")->IsEnabled());
         EXPECT_GT(acts, 1);
         ASSERT_TRUE(PumpUntil([&] { return window_->RemovedItemsWaiting() == 0; }));
     }
@@ -349,6 +350,8 @@ TEST(CommandLineFilesTest, ArgumentsBecomeFullPathsAndTheDeleteFormIsNone) {
         {"\"C:\\Program Files\\Tarnwick\\Tarnwick.exe\"", {}},
         {"Tarnwick.exe C:\\v\\a.mp4 \"C:\\v\\b c.mkv\"", {"C:\\v\\a.mp4", "C:\\v\\b c.mkv"}},
         {"Tarnwick.exe \"D:\\\"", {"D:\\"}},
+        // Names exactly as given: no trailing dot dropped, no device opened.
+        {"Tarnwick.exe \"C:\\v\\dup.mp4.\" C:\\v\\CON.mp4", {"C:\\v\\dup.mp4.", "C:\\v\\CON.mp4"}},
         {"Tarnwick.exe 봄날.mp4 sub\\", {here + "봄날.mp4", here + "sub\\"}},
         {"Tarnwick.exe delete C:\\v\\old.mp4", {}},
         {"Tarnwick.exe DELETE C:\\v\\old.mp4", {}},

@@ -13,6 +13,7 @@
 #include "AppMenu.h"
 #include "Catalog.h"
 #include "HardwareEncoders.h"
+#include "FontFaces.h"
 #include "MainWindowFixture.h"
 #include "UniqueHandle.h"
 #include "WindowMessages.h"
@@ -132,7 +133,8 @@ TEST_F(MainWindowStartup, SkinFontsAreMadeAndDrawnAsTheSkinNamesThem) {
         SCOPED_TRACE(font.index);
         LOGFONTW made = {};
         ASSERT_EQ(static_cast<int>(sizeof made), GetObjectW(manager.GetFont(font.index), sizeof made, &made));
-        EXPECT_STREQ(font.face, made.lfFaceName);
+        // The skin's face where it is installed, else the installed face that stands in for it.
+        EXPECT_EQ(InstalledFace(font.face), made.lfFaceName);
         EXPECT_EQ(-font.size, made.lfHeight);
         EXPECT_EQ(font.bold ? FW_BOLD : FW_NORMAL, made.lfWeight);
         // Drawn, the font is the size the skin asks for and has the glyphs of the program's texts.

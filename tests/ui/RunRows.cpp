@@ -24,14 +24,16 @@ size_t RunningChildrenOf(const std::string& image) {
     entry.dwSize = sizeof(entry);
     for (BOOL more = Process32First(snapshot.Get(), &entry); more; more = Process32Next(snapshot.Get(), &entry)) {
         if (entry.th32ParentProcessID != self) continue;
+        // The full image path tells the program folder's converter from the test folder's; a
+        // child whose path cannot be asked for (Wine refuses now and then under load) counts
+        // by its file name.
         UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
-        if (!process) continue;
-        wchar_t path[MAX_PATH] = {};
-        DWORD size = MAX_PATH;
-        if (QueryFullProcessImageNameW(process.Get(), 0, path, &size) &&
-            _wcsicmp(path, Utf8ToWide(image).c_str()) == 0) {
-            ++running;
-        }
+        wchar_t path[MAX_PATH * 2] = {};
+        DWORD size = MAX_PATH * 2;
+        const bool known = process && QueryFullProcessImageNameW(process.Get(), 0, path, &size);
+        const std::wstring wanted = Utf8ToWide(image);
+        const std::wstring name = wanted.substr(wanted.find_last_of(L'\\') + 1);
+        if (known ? _wcsicmp(path, wanted.c_str()) == 0 : _wcsicmp(entry.szExeFile, name.c_str()) == 0) ++running;
     }
     return running;
 }
