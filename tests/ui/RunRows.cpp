@@ -16,26 +16,59 @@ CButtonUI* ProgressOf(CListUI* list, int row) {
     return static_cast<CButtonUI*>(list->GetManager()->FindSubControlByName(list->GetItemAt(row), "lblProgress"));
 }
 
+namespace {
+
+// Whether two paths name one file. The test folders hold hard links to one converter, and
+// Wine gives a process's image as whichever link it finds first, often another test's.
+bool SameFile(const wchar_t* a, const wchar_t* b) {
+    auto identify = [](const wchar_t* path, BY_HANDLE_FILE_INFORMATION& info) {
+        UniqueHandle file(CreateFileW(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        return file && GetFileInformationByHandle(file.Get(), &info);
+    };
+    BY_HANDLE_FILE_INFORMATION first = {}, second = {};
+    if (!identify(a, first) || !identify(b, second)) return false;
+    return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber && first.nFileIndexHigh == second.nFileIndexHigh &&
+           first.nFileIndexLow == second.nFileIndexLow;
+}
+
+}  // namespace
+
 size_t RunningChildrenOf(const std::string& image) {
     size_t running = 0;
     const DWORD self = GetCurrentProcessId();
+    const std::wstring wanted = Utf8ToWide(image);
     UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     PROCESSENTRY32 entry{};
     entry.dwSize = sizeof(entry);
     for (BOOL more = Process32First(snapshot.Get(), &entry); more; more = Process32Next(snapshot.Get(), &entry)) {
         if (entry.th32ParentProcessID != self) continue;
-        // The full image path tells the program folder's converter from the test folder's; a
-        // child whose path cannot be asked for (Wine refuses now and then under load) counts
-        // by its file name.
+        UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
+        if (!process) continue;
+        wchar_t path[MAX_PATH * 2] = {};
+        DWORD size = MAX_PATH * 2;
+        if (!QueryFullProcessImageNameW(process.Get(), 0, path, &size)) continue;
+        if (_wcsicmp(path, wanted.c_str()) == 0 || SameFile(path, wanted.c_str())) ++running;
+    }
+    return running;
+}
+
+std::string DescribeProcessesNamed(const wchar_t* name) {
+    std::string text = "self " + std::to_string(GetCurrentProcessId()) + ":";
+    UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    if (!snapshot) return text + " no snapshot (error " + std::to_string(GetLastError()) + ")";
+    PROCESSENTRY32 entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Process32First(snapshot.Get(), &entry); more; more = Process32Next(snapshot.Get(), &entry)) {
+        if (_wcsicmp(entry.szExeFile, name) != 0) continue;
         UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
         wchar_t path[MAX_PATH * 2] = {};
         DWORD size = MAX_PATH * 2;
         const bool known = process && QueryFullProcessImageNameW(process.Get(), 0, path, &size);
-        const std::wstring wanted = Utf8ToWide(image);
-        const std::wstring name = wanted.substr(wanted.find_last_of(L'\\') + 1);
-        if (known ? _wcsicmp(path, wanted.c_str()) == 0 : _wcsicmp(entry.szExeFile, name.c_str()) == 0) ++running;
+        text += " [" + std::to_string(entry.th32ProcessID) + " parent " + std::to_string(entry.th32ParentProcessID) +
+                " " + (known ? WideToUtf8(path) : "image unknown, error " + std::to_string(GetLastError())) + "]";
     }
-    return running;
+    return text;
 }
 
 bool ParseBatchLine(const std::string& line, int* done, int* total, int* percent) {

@@ -105,7 +105,8 @@ TEST_F(RunWatch, EveryWayOfClosingAsksDuringARunNoKeepsConvertingYesStopsAndExit
         ASSERT_TRUE(PumpUntil([&] { return ReadWholeFile(partial).size() == 100 && RunningConverters() == 1; }))
             << "status " << Status() << ", partial " << ReadWholeFile(partial).size() << " bytes, converters "
             << RunningConverters() << ", first row " << ProgressOf(list, 0)->GetText() << ", button "
-            << Find("btnStart")->GetText();
+            << Find("btnStart")->GetText() << ", " << DescribeProcessesNamed(L"ffmpeg.exe") << ", expected "
+            << program_.File("ffmpeg.exe");
 
         std::string question;
         {
