@@ -104,15 +104,15 @@ bool PlainFormKeepsNames(const std::wstring& path) {
 // The long form of an existing extended-length path, so that a short 8.3 alias
 // ("CLIPFO~1.MP4") keys as the name the folder walk finds; a path that does not exist (yet)
 // stays as it is. Wine passes "\\?\" paths through unchanged, so a drive path short enough
-// is asked about once more without its prefix: only one that may hold an alias (a "~") and
-// whose names all mean themselves without the prefix, or the question would be about
-// another file.
+// is asked about once more without its prefix: only one whose names all mean themselves
+// without the prefix, or the question would be about another file. Callers ask only for a
+// path that may hold an alias (a "~").
 std::wstring LongForm(const std::wstring& path) {
     std::wstring longPath = SystemLongPath(path);
     const bool drivePath = path.size() > 6 && path.compare(0, 4, L"\\\\?\\") == 0 && path[5] == L':';
     if (longPath != path || !drivePath || path.size() - 4 >= MAX_PATH) return longPath;
     const std::wstring plain = path.substr(4);
-    if (plain.find(L'~') == std::wstring::npos || !PlainFormKeepsNames(plain.substr(3))) return path;
+    if (!PlainFormKeepsNames(plain.substr(3))) return path;
     longPath = SystemLongPath(plain);
     return longPath == plain ? path : L"\\\\?\\" + longPath;
 }

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr DWORD kTimeoutMs = 10 * 1000;
 // Always fresh, as a download into the cache was: nothing is kept for a later call.
 constexpr DWORD kDownloadFlags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
 
@@ -34,12 +33,8 @@ bool IsCompressed(const std::string& encoding) {
 
 int DownloadReply(ReplyBody& reply, const std::string& url, size_t maxBytes) {
     reply = ReplyBody();
-    UniqueInternetHandle session(
-        InternetOpenW(SystemAgent().c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+    UniqueInternetHandle session = OpenTimedSession(SystemAgent());
     if (!session) return 0;
-    DWORD timeout = kTimeoutMs;
-    InternetSetOptionW(session.Get(), INTERNET_OPTION_CONTROL_RECEIVE_TIMEOUT, &timeout, sizeof(timeout));
-    InternetSetOptionW(session.Get(), INTERNET_OPTION_DATA_RECEIVE_TIMEOUT, &timeout, sizeof(timeout));
 
     int status = -1;
     UniqueInternetHandle file =

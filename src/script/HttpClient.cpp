@@ -120,12 +120,8 @@ std::string ReplyText(const ReplyBody& reply) { return reply.saysUtf8 ? reply.by
 long HttpGetReply(const std::string& url, ReplyBody& reply, size_t maxBytes) {
     reply = ReplyBody();
     std::string& text = reply.bytes;
-    UniqueInternetHandle session(
-        InternetOpenW(ApplicationName().c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+    UniqueInternetHandle session = OpenTimedSession(ApplicationName());
     if (!session) return kHttpFailure;
-    DWORD timeout = kTimeoutMs;
-    InternetSetOptionW(session.Get(), INTERNET_OPTION_CONTROL_RECEIVE_TIMEOUT, &timeout, sizeof(timeout));
-    InternetSetOptionW(session.Get(), INTERNET_OPTION_DATA_RECEIVE_TIMEOUT, &timeout, sizeof(timeout));
 
     int status = -1;
     UniqueInternetHandle file =

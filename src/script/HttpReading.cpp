@@ -84,3 +84,12 @@ BodyRead ReadPieces(HINTERNET request, DWORD pieceSize, bool cutPieces, size_t m
     }
     return result;
 }
+
+UniqueInternetHandle OpenTimedSession(const std::wstring& agent) {
+    UniqueInternetHandle session(InternetOpenW(agent.c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+    if (!session) return session;
+    DWORD timeout = 10 * 1000;
+    InternetSetOptionW(session.Get(), INTERNET_OPTION_CONTROL_RECEIVE_TIMEOUT, &timeout, sizeof(timeout));
+    InternetSetOptionW(session.Get(), INTERNET_OPTION_DATA_RECEIVE_TIMEOUT, &timeout, sizeof(timeout));
+    return session;
+}

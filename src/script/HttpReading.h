@@ -7,6 +7,12 @@
 
 #include <string>
 
+#include "UniqueHandle.h"
+
+// A WinInet session under the agent, whose replies may keep the reader waiting at most 10 s
+// at a time; empty when the system gives none.
+UniqueInternetHandle OpenTimedSession(const std::wstring& agent);
+
 // The text up to its first zero byte.
 std::string CutAtZero(const std::string& bytes);
 

@@ -2,19 +2,12 @@
 #include "CommandLineFiles.h"
 
 #include <windows.h>
-#include <shellapi.h>
-
-#include <memory>
 
 #include "DeleteCommand.h"
 #include "FileSystem.h"
 #include "Utf8.h"
 
 namespace {
-
-struct LocalMemoryFree {
-    void operator()(wchar_t** arguments) const { LocalFree(arguments); }
-};
 
 // The full path of an argument with its names exactly as given: the system's own full-path
 // rule would strip a trailing dot or space and turn "CON.mp4" into the console.
@@ -31,11 +24,9 @@ std::vector<std::string> CommandLineFiles(const std::string& commandLine) {
     std::vector<std::string> paths;
     const std::wstring wide = Utf8ToWide(commandLine);
     if (wide.empty() || DeleteArgument(wide.c_str())) return paths;
-    int count = 0;
-    std::unique_ptr<wchar_t*, LocalMemoryFree> arguments(CommandLineToArgvW(wide.c_str(), &count));
-    if (!arguments) return paths;
-    for (int i = 1; i < count; ++i) {
-        std::wstring argument = arguments.get()[i];
+    const std::vector<std::wstring> arguments = CommandLineArguments(wide.c_str());
+    for (size_t i = 1; i < arguments.size(); ++i) {
+        std::wstring argument = arguments[i];
         // "D:\" quoted reads as D: and an escaped quote: the quote stood for the backslash.
         if (!argument.empty() && argument.back() == L'"') argument.back() = L'\\';
         if (!argument.empty()) paths.push_back(FullPath(argument));

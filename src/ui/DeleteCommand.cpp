@@ -16,13 +16,20 @@ struct LocalMemoryFree {
 
 }  // namespace
 
-std::optional<std::wstring> DeleteArgument(const wchar_t* commandLine) {
-    if (!commandLine) return std::nullopt;
+std::vector<std::wstring> CommandLineArguments(const wchar_t* commandLine) {
+    std::vector<std::wstring> split;
+    if (!commandLine) return split;
     int count = 0;
     std::unique_ptr<wchar_t*, LocalMemoryFree> arguments(CommandLineToArgvW(commandLine, &count));
-    if (!arguments || count <= 2) return std::nullopt;
-    if (CompareStringOrdinal(arguments.get()[1], -1, L"delete", -1, TRUE) != CSTR_EQUAL) return std::nullopt;
-    return std::wstring(arguments.get()[2]);
+    if (arguments) split.assign(arguments.get(), arguments.get() + count);
+    return split;
+}
+
+std::optional<std::wstring> DeleteArgument(const wchar_t* commandLine) {
+    const std::vector<std::wstring> arguments = CommandLineArguments(commandLine);
+    if (arguments.size() <= 2) return std::nullopt;
+    if (CompareStringOrdinal(arguments[1].c_str(), -1, L"delete", -1, TRUE) != CSTR_EQUAL) return std::nullopt;
+    return arguments[2];
 }
 
 void DeleteFileWhenFree(const std::wstring& path) {

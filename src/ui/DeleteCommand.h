@@ -3,6 +3,10 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <vector>
+
+// A command line's arguments as CommandLineToArgvW splits them, the program's own first.
+std::vector<std::wstring> CommandLineArguments(const wchar_t* commandLine);
 
 // The path of a "delete" command line (first argument after the program equal to "delete"
 // ignoring case, and a second one), or nothing.
