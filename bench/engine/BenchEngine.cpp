@@ -107,6 +107,9 @@ void ConvertOverhead(SinkWindow& sink) {
     };
     auto scheduled = [&] {
         config->maxthread = 3;
+        // Every round converts every row again (a run converts only rows that wait).
+        const std::vector<MediaItem*> rows = LockItemList()->rows;
+        RequeueItems(rows);
         StartConvertRun(sink.Handle()).join();
     };
     direct();  // warm the file cache and the tool's first start

@@ -31,6 +31,16 @@ inline std::string ExeFolder() {
     return folder.substr(0, folder.find_last_of('\\') + 1);
 }
 
+// Deletes the files of a folder (not its sub-folders).
+inline void EmptyFolder(const std::string& folder) {
+    WIN32_FIND_DATAW entry;
+    UniqueFindHandle search(FindFirstFileW(Utf8ToWide(folder + "*").c_str(), &entry));
+    if (!search) return;
+    do {
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((Utf8ToWide(folder) + entry.cFileName).c_str());
+    } while (FindNextFileW(search.Get(), &entry));
+}
+
 // A fresh folder under the temporary folder, removed with its content at the end.
 class ScratchFolder {
 public:

@@ -88,6 +88,8 @@ int main() {
     ScratchFolder program("rows-program");
     GetAppConfig()->programFolder = program.Path();
 
+    // No saved list: a benchmark leaves nothing to offer at the next start.
+    CMainWnd::UseSavedListFolder(std::string());
     CMainWnd window;
     window.Create(nullptr, "Tarnwick", WS_VISIBLE | WS_OVERLAPPEDWINDOW, WS_EX_ACCEPTFILES, 0, 0, 800, 572);
     ::ShowWindow(window.GetHWND(), SW_SHOWNORMAL);

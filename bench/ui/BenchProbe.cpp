@@ -2,10 +2,13 @@
 // ffmpeg.exe, against the same converter command lines run straight from here with the same
 // parallelism, measured in the same run. Figures:
 //   probe-<n>               a drop of n short clips until the last row is probed, against each
-//                           clip's probe and picture command lines run by maxprobe threads
+//                           clip's picture command line (whose report is the probe's) run by
+//                           maxprobe threads
+//   probe-500-all-rows      the same for a drop of 500 clips, until every row is probed and
+//                           pictured (its report handled by the window)
 //   convert-overhead-e2e-<n>  a drop of n clips until the last output file is written (the
-//                           rows probed, then the run started), against the same probe and
-//                           picture command lines (maxprobe threads), then the same conversion
+//                           rows probed, then the run started), against the same picture
+//                           command lines (maxprobe threads), then the same conversion
 //                           command lines (maxthread threads, their output read as the run reads it)
 // The file counts are small (a converter start costs Wine a few tenths of a second): the
 // figures carry the count they were measured with. Each side runs in turns; the best turn counts.
@@ -40,6 +43,7 @@
 namespace {
 
 constexpr int kProbeFiles = 40;
+constexpr int kAllRowsFiles = 500;
 constexpr int kConvertFiles = 12;
 constexpr int kTurns = 2;
 constexpr double kPhaseLimitMs = 600000;
@@ -75,11 +79,12 @@ void RunParallel(size_t count, int threads, const std::function<void(size_t)>& w
     for (std::thread& runner : runners) runner.join();
 }
 
-// What the probe pool runs for each file: the report, then the first-frame picture.
+// What a script runs for each file: one start of the tool, the first-frame picture command,
+// whose report is read as well.
 void ProbeDirectly(const std::vector<std::string>& files, int threads) {
     RunParallel(files.size(), threads, [&](size_t i) {
-        ProbeMedia(files[i]);
-        DeleteFileW(Utf8ToWide(GrabThumbnail(files[i])).c_str());
+        std::string report;
+        DeleteFileW(Utf8ToWide(GrabThumbnail(files[i], INFINITE, nullptr, &report)).c_str());
     });
 }
 
@@ -104,15 +109,6 @@ void PrintBest(const std::string& figure, const std::vector<double>& program, co
                     baseline > 0 ? value / baseline : 0.0);
     }
     std::fflush(stdout);
-}
-
-void EmptyFolder(const std::string& folder) {
-    WIN32_FIND_DATAW entry;
-    UniqueFindHandle search(FindFirstFileW(Utf8ToWide(folder + "*").c_str(), &entry));
-    if (!search) return;
-    do {
-        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((Utf8ToWide(folder) + entry.cFileName).c_str());
-    } while (FindNextFileW(search.Get(), &entry));
 }
 
 class Bench {
@@ -174,7 +170,7 @@ int main() {
     });
 
     ScratchFolder program("probe-program"), probeClips("probe-clips"), convertClips("convert-clips"),
-        output("probe-output");
+        allRowsClips("all-rows-clips"), output("probe-output");
     const std::string tool = program.Path() + "ffmpeg.exe";
     if (!CopyFileW(Utf8ToWide(ExeFolder() + "ffmpeg.exe").c_str(), Utf8ToWide(tool).c_str(), FALSE)) {
         std::printf("probe-%d: skipped (no ffmpeg.exe beside the benchmark)\n", kProbeFiles);
@@ -195,9 +191,12 @@ int main() {
         return 0;
     }
     // A folder of an earlier, killed run of a process with the same id may still be there.
-    for (const ScratchFolder* folder : {&probeClips, &convertClips, &output}) EmptyFolder(folder->Path());
+    for (const ScratchFolder* folder : {&probeClips, &convertClips, &allRowsClips, &output}) {
+        EmptyFolder(folder->Path());
+    }
     const std::vector<std::string> probeFiles = CopyClips(clip, probeClips.Path(), kProbeFiles);
     const std::vector<std::string> convertFiles = CopyClips(clip, convertClips.Path(), kConvertFiles);
+    const std::vector<std::string> allRowsFiles = CopyClips(clip, allRowsClips.Path(), kAllRowsFiles);
 
     APPCONFIG* config = GetAppConfig();
     config->programFolder = program.Path();
@@ -205,6 +204,8 @@ int main() {
     const int probeThreads = config->maxprobe;
     const int convertThreads = config->maxthread;
 
+    // No saved list: a benchmark leaves nothing to offer at the next start.
+    CMainWnd::UseSavedListFolder(std::string());
     CMainWnd window;
     window.Create(nullptr, "Tarnwick", WS_VISIBLE | WS_OVERLAPPEDWINDOW, WS_EX_ACCEPTFILES, 0, 0, 800, 572);
     window.CenterWindow();
@@ -230,6 +231,16 @@ int main() {
         if (turn % 2 == 0) timeDirect();
     }
     PrintBest("probe-" + std::to_string(kProbeFiles), program1, direct1, "the rows were not all probed in time");
+
+    // probe-500-all-rows: one turn a side (each is a few hundred converter starts).
+    {
+        const auto start = BenchClock::now();
+        ProbeDirectly(allRowsFiles, probeThreads);
+        const std::vector<double> direct = {MillisecondsSince(start)};
+        const std::vector<double> dropped = {bench.DropAndProbe(allRowsClips.Path(), allRowsFiles.size())};
+        bench.Clear();
+        PrintBest("probe-500-all-rows", dropped, direct, "the rows were not all probed in time");
+    }
 
     // convert-overhead-e2e-n.
     LoadScriptFile(script.c_str());

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <ctime>
 
@@ -10,6 +11,7 @@
 #include "AppMainApp.h"
 #include "FolderExists.h"
 #include "ProgramFolder.h"
+#include "SettingsTable.h"
 #include "TextChars.h"
 #include "Utf8.h"
 
@@ -41,15 +43,6 @@ std::string NormaliseOutputFolder(std::string folder, const std::string& program
     return folder;
 }
 
-int NotNegative(int value) { return value < 0 ? 0 : value; }
-
-// Worker counts: 0 and negatives (also a huge DWORD read as int) mean the default, more than
-// the ceiling is the ceiling; a run with no worker would convert nothing and report success.
-int WorkerCount(int value, int fallback) {
-    if (value <= 0) return fallback;
-    return std::min(value, APPCONFIG::kMaxWorkers);
-}
-
 // Every group's cores (a machine of more than 64 has several groups).
 int MachineCores() {
     const DWORD active = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
@@ -59,29 +52,9 @@ int MachineCores() {
     return static_cast<int>(info.dwNumberOfProcessors);
 }
 
-// Worker counts that follow the machine while the person has chosen none: the value leaves
-// the registry when it is the machine's default, so that it follows a new machine too.
-void WriteWorkerCount(CAppMainApp& app, const char* key, int value, int machineDefault) {
-    if (value == machineDefault) {
-        app.DeleteProfileValue("main", key);
-    } else {
-        app.WriteProfileInt("main", key, value);
-    }
-}
-
-int StallSeconds(int value) {
-    return value < 0 ? APPCONFIG::kDefaultStallTimeout : std::min(value, APPCONFIG::kMaxStallTimeout);
-}
-
-// A value outside first..last is the default.
-int Choice(int value, int first, int last, int fallback) { return value >= first && value <= last ? value : fallback; }
-
-int OutputPlace(int value) {
-    return Choice(value, APPCONFIG::kOutputPlaceFolder, APPCONFIG::kOutputPlaceMirrorTree,
-                  APPCONFIG::kOutputPlaceFolder);
-}
-int KeepDates(int value) { return Choice(value, 0, 1, 1); }
-int HardwareEncode(int value) { return Choice(value, 0, 1, 0); }
+// The thread that owns the live settings (the window thread) and the reads made elsewhere.
+std::atomic<DWORD> g_settingsThread{0};
+std::atomic<long> g_offThreadReads{0};
 
 }  // namespace
 
@@ -105,17 +78,20 @@ APPCONFIG::APPCONFIG(const std::string& folder) {
 bool APPCONFIG::SavedValuesReadBack() const {
     CAppMainApp* app = GetMainApp();
     if (!app) return false;
-    // Each fallback differs from the value, so a value that is missing does not match.
-    auto intStored = [app](const char* section, const char* key, int value) {
-        return app->GetProfileInt(section, key, value ^ 1) == value;
-    };
-    return app->GetProfileString("main", "savepath", savepath + "?") == savepath &&
-           app->GetProfileInt("main", "maxthread", DefaultMaxThread()) == maxthread &&
-           intStored("main", "stalltimeout", stalltimeout) &&
-           app->GetProfileInt("main", "maxprobe", DefaultMaxProbe()) == maxprobe &&
-           intStored("main", "outputplace", outputplace) && intStored("main", "keepdates", keepdates) &&
-           intStored("main", "hwencode", hwencode) && intStored("convert", "cattabindex", cattabindex) &&
-           intStored("convert", "catleftindex", catleftindex) && intStored("convert", "catrightindex", catrightindex);
+    for (std::size_t i = 0; i < SettingRowCount(); ++i) {
+        const SettingRow& row = SettingRows()[i];
+        if (row.kind == SettingKind::kInt) {
+            // The fallback differs from the value, so a value that is missing does not match,
+            // unless the row leaves its machine default out of the registry.
+            const int value = this->*row.number;
+            const int fallback = row.machineDefault ? SettingDefault(row) : value ^ 1;
+            if (app->GetProfileInt(row.section, row.key, fallback) != value) return false;
+        } else {
+            const std::string value = row.kind == SettingKind::kFolder ? StoredFolderText() : this->*row.text;
+            if (app->GetProfileString(row.section, row.key, value + "?") != value) return false;
+        }
+    }
+    return true;
 }
 
 int APPCONFIG::DefaultMaxProbe() { return std::clamp(MachineCores(), 2, 8); }
@@ -123,16 +99,12 @@ int APPCONFIG::DefaultMaxProbe() { return std::clamp(MachineCores(), 2, 8); }
 int APPCONFIG::DefaultMaxThread() { return std::clamp(MachineCores() / 2, 2, 8); }
 
 void APPCONFIG::SetDefaults() {
+    for (std::size_t i = 0; i < SettingRowCount(); ++i) {
+        const SettingRow& row = SettingRows()[i];
+        if (row.kind == SettingKind::kInt) this->*row.number = SettingDefault(row);
+        if (row.kind == SettingKind::kText) this->*row.text = std::string();
+    }
     savepath = programFolder;
-    maxthread = DefaultMaxThread();
-    stalltimeout = kDefaultStallTimeout;
-    maxprobe = DefaultMaxProbe();
-    outputplace = kOutputPlaceFolder;
-    keepdates = 1;
-    hwencode = 0;
-    cattabindex = 0;
-    catleftindex = 0;
-    catrightindex = 0;
 }
 
 int APPCONFIG::ReadInt(const char* section, const char* key, int fallback) const {
@@ -158,49 +130,60 @@ std::string APPCONFIG::ReadString(const char* section, const char* key, const st
 }
 
 void APPCONFIG::Load() {
-    const std::string stored = ReadString("main", "savepath", programFolder);
-    savepath = NormaliseOutputFolder(stored, programFolder);
-    unusableSavepath = !stored.empty() && !StoredFolderExists(stored) ? stored : std::string();
-    maxthread = WorkerCount(ReadInt("main", "maxthread", DefaultMaxThread()), DefaultMaxThread());
-    stalltimeout = StallSeconds(ReadInt("main", "stalltimeout", kDefaultStallTimeout));
-    maxprobe = WorkerCount(ReadInt("main", "maxprobe", DefaultMaxProbe()), DefaultMaxProbe());
-    outputplace = OutputPlace(ReadInt("main", "outputplace", kOutputPlaceFolder));
-    keepdates = KeepDates(ReadInt("main", "keepdates", 1));
-    hwencode = HardwareEncode(ReadInt("main", "hwencode", 0));
-    cattabindex = NotNegative(ReadInt("convert", "cattabindex", 0));
-    catleftindex = NotNegative(ReadInt("convert", "catleftindex", 0));
-    catrightindex = NotNegative(ReadInt("convert", "catrightindex", 0));
+    for (std::size_t i = 0; i < SettingRowCount(); ++i) {
+        const SettingRow& row = SettingRows()[i];
+        if (row.kind == SettingKind::kInt) {
+            this->*row.number = NormaliseSetting(row, ReadInt(row.section, row.key, SettingDefault(row)));
+        } else if (row.kind == SettingKind::kText) {
+            this->*row.text = NormaliseSetting(row, ReadString(row.section, row.key, std::string()));
+        } else {
+            const std::string stored = ReadString(row.section, row.key, programFolder);
+            this->*row.text = NormaliseOutputFolder(stored, programFolder);
+            unusableSavepath = !stored.empty() && !StoredFolderExists(stored) ? stored : std::string();
+        }
+    }
+}
+
+std::string APPCONFIG::StoredFolderText() const {
+    // The program folder stands in for an unusable folder only until the person picks one.
+    const bool standingIn = !unusableSavepath.empty() && savepath == NormaliseOutputFolder(programFolder, programFolder);
+    return standingIn ? unusableSavepath : savepath;
 }
 
 void APPCONFIG::Save() {
     CAppMainApp* app = GetMainApp();
     if (!app) return;
-    cattabindex = NotNegative(cattabindex);
-    catleftindex = NotNegative(catleftindex);
-    catrightindex = NotNegative(catrightindex);
-    // The program folder stands in for an unusable folder only until the person picks one.
-    const bool standingIn = !unusableSavepath.empty() && savepath == NormaliseOutputFolder(programFolder, programFolder);
-    app->WriteProfileString("main", "savepath", standingIn ? unusableSavepath : savepath);
-    maxthread = WorkerCount(maxthread, DefaultMaxThread());
-    stalltimeout = StallSeconds(stalltimeout);
-    maxprobe = WorkerCount(maxprobe, DefaultMaxProbe());
-    outputplace = OutputPlace(outputplace);
-    keepdates = KeepDates(keepdates);
-    hwencode = HardwareEncode(hwencode);
-    WriteWorkerCount(*app, "maxthread", maxthread, DefaultMaxThread());
-    app->WriteProfileInt("main", "stalltimeout", stalltimeout);
-    app->WriteProfileInt("main", "outputplace", outputplace);
-    app->WriteProfileInt("main", "keepdates", keepdates);
-    app->WriteProfileInt("main", "hwencode", hwencode);
-    WriteWorkerCount(*app, "maxprobe", maxprobe, DefaultMaxProbe());
-    app->WriteProfileInt("convert", "cattabindex", cattabindex);
-    app->WriteProfileInt("convert", "catleftindex", catleftindex);
-    app->WriteProfileInt("convert", "catrightindex", catrightindex);
+    for (std::size_t i = 0; i < SettingRowCount(); ++i) {
+        const SettingRow& row = SettingRows()[i];
+        if (row.kind == SettingKind::kInt) {
+            int& value = this->*row.number;
+            value = NormaliseSetting(row, value);
+            if (row.machineDefault && value == SettingDefault(row)) {
+                app->DeleteProfileValue(row.section, row.key);
+            } else {
+                app->WriteProfileInt(row.section, row.key, value);
+            }
+        } else if (row.kind == SettingKind::kText) {
+            std::string& value = this->*row.text;
+            value = NormaliseSetting(row, value);
+            app->WriteProfileString(row.section, row.key, value);
+        } else {
+            app->WriteProfileString(row.section, row.key, StoredFolderText());
+        }
+    }
 }
 
+void BindSettingsToThisThread() { g_settingsThread = GetCurrentThreadId(); }
+
+long SettingsReadsOffTheirThread() { return g_offThreadReads.load(); }
+
 APPCONFIG* GetAppConfig() {
-    // Made once whichever thread asks first, and never destroyed: loaders, workers and the
-    // online threads may still read it while the process ends.
+    // Never destroyed: what a thread was given may point into it while the process ends.
     static APPCONFIG* const config = new APPCONFIG(ProgramFolder());
+    // The first caller is the start-up on the window thread, which from then on is the only
+    // one to read or change the live object; any other thread is counted.
+    DWORD owner = 0;
+    const DWORD self = GetCurrentThreadId();
+    if (!g_settingsThread.compare_exchange_strong(owner, self) && owner != self) ++g_offThreadReads;
     return config;
 }

@@ -1,5 +1,6 @@
 // The user's settings: read once at start-up, saved as a whole after every change the user
-// makes, never at exit. A legacy kelvara.ini beside the program is migrated once.
+// makes, never at exit. A legacy kelvara.ini beside the program is migrated once. Which
+// values are stored, where, and what each may hold is the table in SettingsTable.cpp.
 #pragma once
 #include <string>
 
@@ -13,7 +14,9 @@ public:
     std::string legacyFilePath;
     std::string programFolder;
     int adFeedEnabled = 1;
-    std::string languageName;  // no key stores it: the language manager always chooses by locale
+    // The name the start-up hands the language manager; no key stores it. The person's choice
+    // is APPCONFIG::language, which ChosenLanguageName (LanguageChoice.h) turns into a name.
+    std::string languageName;
 };
 
 class APPCONFIG : public CAppConfig {
@@ -56,6 +59,16 @@ public:
     int cattabindex = 0;
     int catleftindex = 0;
     int catrightindex = 0;
+    int lowerext = 0;     // 1: the output's extension is written in lower case
+    static constexpr int kNameTakenNumber = 0;  // a taken output name gets a number (the old rule)
+    static constexpr int kNameTakenSkip = 1;    // a taken output name skips the file
+    int nametaken = kNameTakenNumber;
+    int checkupdate = 1;  // 1: the start-up update check runs
+    std::string language;  // the language file's name in lang/; empty: chosen by the locale
+    int noenlarge = 0;    // 1: a source smaller than the preset's frame keeps its size
+    int allaudio = 0;     // 1: every audio track of the source is kept
+    int keepsubs = 0;     // 1: subtitles are kept where the output container holds them
+    int compactrows = 0;  // 1: the file list shows its rows in the compact form
 
 private:
     int ReadInt(const char* section, const char* key, int fallback) const;
@@ -63,8 +76,17 @@ private:
     void SetDefaults();
     // True when the registry holds every value the last Save wrote.
     bool SavedValuesReadBack() const;
+    // What the registry keeps for the output folder: the person's folder, also while the
+    // program folder stands in for it.
+    std::string StoredFolderText() const;
 };
 
-// Creates the settings object on first call (from any thread); the entry calls Load once.
-// It lives until the process ends.
+// The live settings object, created on the first call; the entry calls Load once. It lives
+// until the process ends. Only the window thread may use it: other threads get copies taken
+// there (a run's settings, a thread's start values). The first caller's thread counts as the
+// window thread; a call from any other thread is counted, for the tests to see.
 APPCONFIG* GetAppConfig();
+// Makes the calling thread the one that owns the live settings.
+void BindSettingsToThisThread();
+// How many calls of GetAppConfig came from another thread since the process started.
+long SettingsReadsOffTheirThread();

@@ -5,11 +5,14 @@
 
 #include <string>
 
+#include "ConversionPause.h"
 #include "UniqueHandle.h"
 
 struct StartedChild {
     UniqueHandle process;
     UniqueHandle thread;
+    // Declared after the handles: the child leaves its gate before they are closed.
+    PauseGate::Member gate;
 };
 
 // outputHandle, when not null, becomes the child's standard output and standard error: the
@@ -18,8 +21,10 @@ struct StartedChild {
 // number of threads may start children at once. A refusal that may
 // pass (the program file held by another process for a moment, memory short) is tried again a
 // few times within about a second and a half. False when the process cannot be created;
-// GetLastError then says why.
-bool StartChild(const std::string& commandLine, HANDLE outputHandle, int showCommand, StartedChild& child);
+// GetLastError then says why. With a gate the child is admitted to it, and starts suspended
+// while the gate is paused.
+bool StartChild(const std::string& commandLine, HANDLE outputHandle, int showCommand, StartedChild& child,
+                PauseGate* gate = nullptr);
 
 // True for a start failure (a system error code) that may pass, which StartChild tries again.
 bool IsPassingStartRefusal(DWORD error);

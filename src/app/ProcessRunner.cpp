@@ -149,7 +149,8 @@ HANDLE ChildProcessJob() {
     return job->Get();
 }
 
-bool StartChild(const std::string& commandLine, HANDLE outputHandle, int showCommand, StartedChild& child) {
+bool StartChild(const std::string& commandLine, HANDLE outputHandle, int showCommand, StartedChild& child,
+                PauseGate* gate) {
     // Pauses before each further try; a start still refused after them fails with its reason.
     constexpr DWORD kRetryPausesMs[] = {100, 300, 1000};
     SetChildErrorMode();
@@ -184,7 +185,11 @@ bool StartChild(const std::string& commandLine, HANDLE outputHandle, int showCom
     child.thread.Reset(process.hThread);
     // A child that cannot join the job (an outer job that forbids it) still runs.
     if (job) AssignProcessToJobObject(job, child.process.Get());
-    ResumeThread(child.thread.Get());
+    if (gate) {
+        child.gate = gate->Admit(child.process.Get(), child.thread.Get());
+    } else {
+        ResumeThread(child.thread.Get());
+    }
     return true;
 }
 
@@ -213,7 +218,9 @@ bool StartIndependentProcess(const std::string& commandLine) {
     return true;
 }
 
-std::string GetFfmpegPath() { return GetAppConfig()->programFolder + "ffmpeg.exe"; }
+std::string GetFfmpegPath() { return FfmpegPathIn(GetAppConfig()->programFolder); }
+
+std::string FfmpegPathIn(const std::string& programFolder) { return programFolder + "ffmpeg.exe"; }
 
 std::string RunProcessCapture(const std::string& commandLine, DWORD timeLimitMs, bool* timedOut) {
     std::string output;

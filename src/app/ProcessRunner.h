@@ -10,8 +10,12 @@
 #include <functional>
 #include <string>
 
-// programFolder + "ffmpeg.exe".
+class PauseGate;
+
+// programFolder + "ffmpeg.exe", from the live settings: window thread only.
 std::string GetFfmpegPath();
+// The converter in the given program folder, for a thread that was given a copy of it.
+std::string FfmpegPathIn(const std::string& programFolder);
 
 // Everything the child (and anything it starts) writes to standard output and standard
 // error, in arrival order. Empty when the pipe or the process cannot be created. Returns
@@ -36,6 +40,9 @@ struct ChildWatch {
     DWORD timeLimitMs = INFINITE;   // from the start
     DWORD stallLimitMs = INFINITE;  // since the last sign of activity
     HANDLE stopEvent = nullptr;     // not owned; the child is ended when it is set
+    // Not owned; the child is suspended while the gate is paused, and that time counts toward
+    // neither limit.
+    PauseGate* pauseGate = nullptr;
     // True: the run lasts until the child has exited and its output has ended. False: until
     // the output has ended (the capture's rule).
     bool waitForExit = true;

@@ -1,10 +1,12 @@
 // The watched run of a child (see RunProcessWatched in ProcessRunner.h): one thread reads
 // the child's output through an overlapped pipe and waits, with a time limit, for the next
 // chunk, the child's end or the stop event, so that it can end a child that runs too long or
-// has gone quiet without a second thread.
+// has gone quiet without a second thread. Its clock stands still while the child's pause gate
+// is paused, so a suspended child neither times out nor stalls.
 #include <algorithm>
 
 #include "ChildStart.h"
+#include "ConversionPause.h"
 #include "ProcessRunner.h"
 
 namespace {
@@ -23,7 +25,7 @@ public:
     WatchedRun(const ChildWatch& watch, HANDLE readEnd, HANDLE process)
         : watch_(watch), readEnd_(readEnd), process_(process), readDone_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
         overlapped_.hEvent = readDone_.Get();
-        start_ = lastActivity_ = lastPoll_ = GetTickCount64();
+        start_ = lastActivity_ = lastPoll_ = Clock();
     }
 
     ChildOutcome Run() {
@@ -52,9 +54,12 @@ public:
     }
 
 private:
+    // The tick count less the time the gate has stood paused: only differences of it are used.
+    ULONGLONG Clock() const { return GetTickCount64() - (watch_.pauseGate ? watch_.pauseGate->PausedMs() : 0); }
+
     void Deliver(DWORD got) {
         if (got == 0) return;
-        lastActivity_ = GetTickCount64();
+        lastActivity_ = Clock();
         if (watch_.onOutput) watch_.onOutput(buffer_, got);
     }
 
@@ -88,21 +93,28 @@ private:
         ULONGLONG next = std::min(Deadline(start_, watch_.timeLimitMs), Deadline(lastActivity_, watch_.stallLimitMs));
         if (watch_.madeProgress && watch_.stallLimitMs != INFINITE) next = std::min(next, lastPoll_ + kProgressPollMs);
         if (next == ~0ull) return INFINITE;
-        ULONGLONG now = GetTickCount64();
+        ULONGLONG now = Clock();
         return next <= now ? 0 : static_cast<DWORD>(std::min<ULONGLONG>(next - now, 0x7FFFFFFF));
     }
 
-    // Waits for a chunk, the child's end or the stop event; kExited while the run goes on,
-    // else the reason to end the child.
+    // Waits for a chunk, the child's end, the stop event or, during a pause, the resumption;
+    // kExited while the run goes on, else the reason to end the child.
     ChildEnd WaitForSomething() {
-        enum What { kRead, kProcess, kStop };
-        HANDLE waits[3];
-        What what[3];
+        enum What { kRead, kProcess, kStop, kResumed };
+        HANDLE waits[4];
+        What what[4];
         DWORD count = 0;
         if (pending_) what[count] = kRead, waits[count++] = readDone_.Get();
         if (running_) what[count] = kProcess, waits[count++] = process_;
         if (watch_.stopEvent) what[count] = kStop, waits[count++] = watch_.stopEvent;
-        DWORD result = WaitForMultipleObjects(count, waits, FALSE, NextWaitMs());
+        DWORD waitMs = NextWaitMs();
+        // No limit can be reached while the clock stands still: wait for the pause to end. A
+        // pause that begins during a limited wait is seen when that wait ends.
+        if (watch_.pauseGate && watch_.pauseGate->Paused()) {
+            what[count] = kResumed, waits[count++] = watch_.pauseGate->RunningEvent();
+            waitMs = INFINITE;
+        }
+        DWORD result = WaitForMultipleObjects(count, waits, FALSE, waitMs);
         if (result == WAIT_FAILED) return ChildEnd::kStopped;  // the handles cannot be waited on: give up
         if (result < WAIT_OBJECT_0 + count) {
             switch (what[result - WAIT_OBJECT_0]) {
@@ -114,13 +126,15 @@ private:
                     break;
                 case kStop:
                     return ChildEnd::kStopped;
+                case kResumed:
+                    break;
             }
         }
         return CheckLimits();
     }
 
     ChildEnd CheckLimits() {
-        ULONGLONG now = GetTickCount64();
+        ULONGLONG now = Clock();
         if (watch_.madeProgress && watch_.stallLimitMs != INFINITE && now >= lastPoll_ + kProgressPollMs) {
             lastPoll_ = now;
             if (watch_.madeProgress()) lastActivity_ = now;
@@ -131,7 +145,8 @@ private:
     }
 
     // Ends the child and lets go of the pipe: the buffer of a pending read lives in this
-    // object, so the read must be over before the run returns.
+    // object, so the read must be over before the run returns. A suspended child ends as
+    // promptly as a running one.
     void EndChild() {
         if (running_) {
             TerminateProcess(process_, kEndedExitCode);
@@ -166,7 +181,7 @@ ChildOutcome RunProcessWatched(const std::string& commandLine, const ChildWatch&
         return notStarted;
     }
     StartedChild child;
-    const bool started = StartChild(commandLine, writeEnd.Get(), SW_HIDE, child);
+    const bool started = StartChild(commandLine, writeEnd.Get(), SW_HIDE, child, watch.pauseGate);
     if (!started) notStarted.startError = GetLastError();
     // Our own copy of the write end goes now, so the pipe breaks when the child and its
     // descendants have closed theirs.

@@ -81,10 +81,13 @@ void ReadPresets(const std::string& path, PresetList& presets) {
     });
 }
 
+void LoadCatalog(const std::string& programFolder, CategoryList& categories, PresetList& presets) {
+    ReadCategories(programFolder + "data\\DisplayCategory.dat", categories);
+    ReadPresets(programFolder + "data\\EncodeParamInfos.dat", presets);
+}
+
 void LoadCatalog(CategoryList& categories, PresetList& presets) {
-    const std::string& folder = GetAppConfig()->programFolder;
-    ReadCategories(folder + "data\\DisplayCategory.dat", categories);
-    ReadPresets(folder + "data\\EncodeParamInfos.dat", presets);
+    LoadCatalog(GetAppConfig()->programFolder, categories, presets);
 }
 
 void FreeCatalog(CategoryList& categories, PresetList& presets) {

@@ -38,6 +38,8 @@ enum CatalogTab : int { kTabNone = -1, kTabVideo = 0, kTabAudio = 1, kTabDevice 
 CatalogTab TabOfCategory(int categoryId);
 
 // programFolder + "data\DisplayCategory.dat" and "data\EncodeParamInfos.dat".
+void LoadCatalog(const std::string& programFolder, CategoryList& categories, PresetList& presets);
+// The same with the live settings' program folder: window thread only.
 void LoadCatalog(CategoryList& categories, PresetList& presets);
 // Clear the list, then append one record per matching child of the root element. A missing
 // or unreadable file gives an empty list; a malformed one the records the loader built.

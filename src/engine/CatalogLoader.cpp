@@ -10,16 +10,25 @@ UINT TypeSelectMessage() {
     return message;
 }
 
-DWORD CatalogLoader(HWND) {
+CatalogChoice CatalogChoice::FromConfig() {
+    const APPCONFIG* config = GetAppConfig();
+    CatalogChoice choice;
+    choice.programFolder = config->programFolder;
+    choice.tabIndex = config->cattabindex;
+    choice.categoryId = config->catleftindex;
+    choice.presetId = config->catrightindex;
+    return choice;
+}
+
+DWORD CatalogLoader(HWND, const CatalogChoice& choice) {
     CategoryList categories;
     PresetList presets;
-    LoadCatalog(categories, presets);
+    LoadCatalog(choice.programFolder, categories, presets);
 
-    const APPCONFIG* config = GetAppConfig();
     EncParamInfo record;
-    const bool saved = FindPreset(presets, config->catrightindex, record) &&
-                       FindCategoryTitle(categories, config->catleftindex, record.categoryTitle);
-    record.tabIndex = config->cattabindex;
+    const bool saved = FindPreset(presets, choice.presetId, record) &&
+                       FindCategoryTitle(categories, choice.categoryId, record.categoryTitle);
+    record.tabIndex = choice.tabIndex;
     // Nothing chosen yet (a fresh install), or a saved choice the data no longer has: a
     // run must never start with an empty preset, which names every output "clip." and fails.
     if (!saved) {
@@ -33,4 +42,4 @@ DWORD CatalogLoader(HWND) {
     return 0;
 }
 
-std::thread StartCatalogLoader(HWND window) { return std::thread(CatalogLoader, window); }
+std::thread StartCatalogLoader(HWND window) { return std::thread(CatalogLoader, window, CatalogChoice::FromConfig()); }

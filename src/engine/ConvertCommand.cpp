@@ -6,13 +6,17 @@
 
 #include "AppConfig.h"
 #include "Catalog.h"
+#include "ConversionPause.h"
 #include "ConvertFailureText.h"
 #include "ConvertReport.h"
+#include "CustomPreset.h"
 #include "FileSystem.h"
+#include "FrameSize.h"
 #include "HardwareEncodeArgs.h"
 #include "HardwareEncoders.h"
 #include "ItemList.h"
 #include "KeptDates.h"
+#include "KeptStreams.h"
 #include "Log.h"
 #include "MainWindowLink.h"
 #include "MediaItem.h"
@@ -103,6 +107,8 @@ ChildOutcome RunConverter(const std::string& command, const std::string& output,
     ChildWatch watch;
     if (settings.stallSeconds > 0) watch.stallLimitMs = static_cast<DWORD>(settings.stallSeconds) * 1000;
     watch.stopEvent = settings.stopEvent;
+    // A paused run suspends its converters; their paused time is never taken for a stall.
+    watch.pauseGate = &ConversionPauseGate();
     watch.onOutput = [&report, &notice](const char* data, size_t size) {
         report.Feed(data, size);
         notice.Update(report);
@@ -133,9 +139,11 @@ std::string ScriptArgsFor(const MediaItem& item, const EncParamInfo& preset, boo
 }
 
 // Reads the finished output back and holds it against what the converter said it was doing.
-bool OutputIsWhole(const std::string& outputPath, const ConvertReport& report, const std::string& args) {
+bool OutputIsWhole(const std::string& outputPath, const ConvertReport& report, const std::string& args,
+                   const ConvertSettings& settings) {
     bool timedOut = false;
-    const std::string probe = ProbeMedia(outputPath, kProbeTimeLimitMs, &timedOut);
+    const std::string probe =
+        ProbeMedia(FfmpegPathIn(settings.programFolder), outputPath, kProbeTimeLimitMs, &timedOut);
     // Without an answer from the tool there is nothing to judge by but the size, already checked.
     if (probe.empty() || timedOut) return true;
     ExpectedOutput expected;
@@ -146,12 +154,68 @@ bool OutputIsWhole(const std::string& outputPath, const ConvertReport& report, c
     return IsOutputWhole(expected, ReadReportSections(probe));
 }
 
+// What one item's command is built from besides the script's answer: the preset as the script
+// and the fallback see it (with noEnlarge its frame may be the source's own size) and the
+// person's stream choices, which follow the script's arguments so that they have the last word.
+struct ItemPlan {
+    EncParamInfo preset;
+    std::string choiceArgs;
+};
+
+// What the plan needs to know of the source, from the item where it knows it, else from one
+// probe made when first needed (only choices that need it ever probe).
+class SourceFacts {
+public:
+    SourceFacts(const MediaItem& item, const ConvertSettings& settings) : item_(item), settings_(settings) {}
+    FrameSize Frame() {
+        const FrameSize known = ParseFrameSize(item_.videoSize);
+        return known.Valid() ? known : ParseFrameSize(ParseVideoResolution(Report()));
+    }
+    // The item's duration has whole seconds only and a made-up default, so the probe says.
+    double Seconds() { return ReadReportSections(Report()).InputSeconds(); }
+    std::vector<std::string> SubtitleCodecs() { return SubtitleCodecsOf(Report()); }
+
+private:
+    const std::string& Report() {
+        if (!probed_) report_ = ProbeMedia(FfmpegPathIn(settings_.programFolder), item_.filePath, kProbeTimeLimitMs);
+        probed_ = true;
+        return report_;
+    }
+    const MediaItem& item_;
+    const ConvertSettings& settings_;  // the run's copy: this runs on a worker
+    std::string report_;
+    bool probed_ = false;
+};
+
+ItemPlan PlanFor(const MediaItem& item, const ConvertSettings& settings) {
+    ItemPlan plan;
+    CopyPreset(plan.preset, settings.preset);
+    SourceFacts source(item, settings);
+    std::string customArgs;
+    if (const CustomPreset* custom = settings.customPreset.get()) {
+        plan.preset.resolution =
+            CustomPresetResolution(*custom, custom->frameMode == FrameMode::kAtMost ? source.Frame() : FrameSize());
+        customArgs = CustomPresetArgs(*custom, custom->quality == VideoQuality::kTargetSize ? source.Seconds() : -1);
+    }
+    const FrameSize frame = ParseFrameSize(plan.preset.resolution);
+    if (settings.noEnlarge && frame.Valid()) {
+        // A larger source still gets the preset's frame: shrinking it is what the preset is for.
+        const FrameSize own = source.Frame();
+        if (FitsWithin(own, frame)) plan.preset.resolution = FrameSizeText(EvenFrameSize(own));
+    }
+    const bool keepSubtitles = settings.keepSubtitles && FormatHoldsSubtitles(settings.preset.categoryTitle);
+    const std::string keptArgs = KeptStreamArgs(settings.preset.categoryTitle, settings.allAudio, keepSubtitles,
+                                                keepSubtitles ? source.SubtitleCodecs() : std::vector<std::string>());
+    plan.choiceArgs = customArgs.empty() || keptArgs.empty() ? customArgs + keptArgs : customArgs + " " + keptArgs;
+    return plan;
+}
+
 // exactPaths gives the converter the extended-length form of the source and the output, so
 // that it opens the very names the program means (a trailing dot or space, a device name);
 // the line a person reads in the log keeps the paths as they know them.
-std::string AssembleCommand(const MediaItem& item, const ConvertSettings& settings, const std::string& scriptArgs,
-                            const std::string& outputPath, bool exactPaths = false) {
-    const EncParamInfo& preset = settings.preset;
+std::string AssembleCommand(const MediaItem& item, const ConvertSettings& settings, const ItemPlan& plan,
+                            const std::string& scriptArgs, const std::string& outputPath, bool exactPaths = false) {
+    const EncParamInfo& preset = plan.preset;
     const std::string source = exactPaths ? ExtendedLengthPathText(item.filePath) : item.filePath;
     const std::string output = exactPaths ? ExtendedLengthPathText(outputPath) : outputPath;
     std::string command = "\"" + settings.programFolder + "ffmpeg.exe\" -i \"" + source + "\" ";
@@ -161,8 +225,20 @@ std::string AssembleCommand(const MediaItem& item, const ConvertSettings& settin
     } else if (preset.tabIndex == 0 && !preset.resolution.empty()) {
         command += " -s  " + preset.resolution + " -b:v 1500k -aspect 16:9 ";
     }
+    if (!plan.choiceArgs.empty()) command += " " + plan.choiceArgs + " ";
     command += " \"" + output + "\" -y";
     return command;
+}
+
+// A file left alone because its output name is taken: not a failure the person must mend, so
+// it says so on its row and in the log, and keeps no output path.
+void RecordSkipped(MediaItem& item, const std::string& takenPath) {
+    item.convertOutcome = ConvertOutcome::kSkipped;
+    item.convertFailure = ConvertFailure::kNone;
+    item.convertExitCode = 0;
+    item.convertFailureText = "输出文件已存在，已跳过";
+    item.outputPath.clear();
+    WriteLog("已跳过（输出文件已存在）：" + item.filePath + " -> " + takenPath);
 }
 
 // The folder the item's output goes to. The folders of a mirrored tree below the output
@@ -199,15 +275,24 @@ void ConvertOne(MediaItem& item, const ConvertSettings& settings) {
     }
     // The output name is taken before the converter starts, so nothing can take it between.
     const std::string title = GetFileTitle(item.filePath);
-    const std::string extension = "." + settings.preset.categoryTitle;
-    OutputReservation output = OutputReservation::Take(folder, title, extension, item.filePath, IsListSource);
+    const std::string extension = OutputExtension(settings.preset.categoryTitle, settings.lowerExtension);
+    OutputReservation output =
+        OutputReservation::Take(folder, title, extension, item.filePath, IsListSource, !settings.skipTakenName);
+    if (output.Taken()) {
+        RecordSkipped(item, output.Path());
+        return;
+    }
     if (!output.Reserved()) {
         RecordOutcome(item, ConvertFailure::kOutputNotCreated, output.Error(), nullptr, folder + title + extension);
         return;
     }
     item.outputPath = output.Path();
+    // Noted for the saved list: after a crash, the partial output is removed only while it is
+    // still this file.
+    NoteMadeOutput(&item, {output.Path(), output.Identity()});
+    const ItemPlan plan = PlanFor(item, settings);
     bool scriptCutOff = false;
-    const std::string scriptArgs = ScriptArgsFor(item, settings.preset, &scriptCutOff);
+    const std::string scriptArgs = ScriptArgsFor(item, plan.preset, &scriptCutOff);
     if (scriptCutOff) {
         RecordOutcome(item, settings.Stopped() ? ConvertFailure::kStopped : ConvertFailure::kScriptTimedOut, 0,
                       nullptr);
@@ -221,10 +306,10 @@ void ConvertOne(MediaItem& item, const ConvertSettings& settings) {
     std::string argsRun;
     auto run = [&](const std::string& args) {
         argsRun = args;
-        WriteLog(AssembleCommand(item, settings, args, output.Path()));
+        WriteLog(AssembleCommand(item, settings, plan, args, output.Path()));
         report = ConvertReport();
-        return RunConverter(AssembleCommand(item, settings, args, output.Path(), true), output.Path(), settings, report,
-                            notice);
+        return RunConverter(AssembleCommand(item, settings, plan, args, output.Path(), true), output.Path(), settings,
+                            report, notice);
     };
     ChildOutcome child = run(hardwareArgs.empty() ? scriptArgs : hardwareArgs);
     if (!hardwareArgs.empty() && MayBeTheEncoders(FailureOf(child, output.Path())) && !settings.Stopped()) {
@@ -241,7 +326,7 @@ void ConvertOne(MediaItem& item, const ConvertSettings& settings) {
                                : child.end == ChildEnd::kNotStarted ? child.startError
                                                                     : child.exitCode;
     RecordOutcome(item, FailureOf(child, output.Path()), code, &report, output.Path());
-    if (item.convertOutcome == ConvertOutcome::kSucceeded && !OutputIsWhole(output.Path(), report, argsRun)) {
+    if (item.convertOutcome == ConvertOutcome::kSucceeded && !OutputIsWhole(output.Path(), report, argsRun, settings)) {
         RecordOutcome(item, ConvertFailure::kIncompleteOutput, 0, &report);
     }
     notice.Finish(report, item.convertOutcome == ConvertOutcome::kSucceeded);
@@ -269,16 +354,35 @@ ConvertSettings ConvertSettings::FromConfig() {
     CopyPreset(settings.preset, currentPreset);
     settings.outputPlace = config->outputplace;
     settings.keepDates = config->keepdates != 0;
+    settings.lowerExtension = config->lowerext != 0;
+    settings.skipTakenName = config->nametaken == APPCONFIG::kNameTakenSkip;
+    settings.noEnlarge = config->noenlarge != 0;
+    settings.allAudio = config->allaudio != 0;
+    settings.keepSubtitles = config->keepsubs != 0;
     if (config->hwencode) settings.hardwareEncoders = WorkingHardwareEncoders();
     return settings;
 }
 
+std::string OutputExtension(const std::string& categoryTitle, bool lowerExtension) {
+    std::string extension = "." + categoryTitle;
+    // ASCII only: a byte of a longer UTF-8 character is never an ASCII letter.
+    if (lowerExtension) {
+        for (char& c : extension) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return extension;
+}
+
 std::string BuildOutputPath(const MediaItem& item) {
-    return GetAppConfig()->savepath + GetFileTitle(item.filePath) + "." + currentPreset.categoryTitle;
+    const APPCONFIG* config = GetAppConfig();
+    return config->savepath + GetFileTitle(item.filePath) +
+           OutputExtension(currentPreset.categoryTitle, config->lowerext != 0);
 }
 
 std::string BuildConvertCommand(const MediaItem& item, const ConvertSettings& settings, const std::string& outputPath) {
-    return AssembleCommand(item, settings, ScriptArgsFor(item, settings.preset), outputPath);
+    const ItemPlan plan = PlanFor(item, settings);
+    return AssembleCommand(item, settings, plan, ScriptArgsFor(item, plan.preset), outputPath);
 }
 
 std::string BuildConvertCommand(const MediaItem& item, std::string* outputPath) {
@@ -288,6 +392,11 @@ std::string BuildConvertCommand(const MediaItem& item, std::string* outputPath) 
 }
 
 void ConvertItem(MediaItem* item) { ConvertItem(item, ConvertSettings::FromConfig()); }
+
+void ConvertSettings::UseCustomPreset(const CustomPreset& custom) {
+    CopyPreset(preset, CustomPresetRecord(custom));
+    customPreset = std::make_shared<const CustomPreset>(custom);
+}
 
 bool ConvertSettings::Stopped() const { return stopEvent && WaitForSingleObject(stopEvent, 0) == WAIT_OBJECT_0; }
 
@@ -300,8 +409,10 @@ void ConvertItem(MediaItem* item, const ConvertSettings& settings) {
     item->outputPath.clear();
     SendToMainWindow(UM_CONVERT_BEGIN, 0, reinterpret_cast<LPARAM>(item));
     ConvertOne(*item, settings);
-    WriteLog(item->convertOutcome == ConvertOutcome::kSucceeded
-                 ? "转换完成：" + item->filePath + " -> " + item->outputPath
-                 : FailureLogLine(*item));
+    if (item->convertOutcome != ConvertOutcome::kSkipped) {
+        WriteLog(item->convertOutcome == ConvertOutcome::kSucceeded
+                     ? "转换完成：" + item->filePath + " -> " + item->outputPath
+                     : FailureLogLine(*item));
+    }
     SendToMainWindow(UM_CONVERT_END, 0, reinterpret_cast<LPARAM>(item));
 }

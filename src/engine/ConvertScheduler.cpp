@@ -30,18 +30,30 @@ public:
 
 }  // namespace
 
-DWORD ConvertWorker(HWND, const ConvertSettings& settings) {
+namespace {
+
+bool IsSet(HANDLE event) { return event && WaitForSingleObject(event, 0) == WAIT_OBJECT_0; }
+
+}  // namespace
+
+DWORD ConvertWorker(HWND, const ConvertSettings& settings, HANDLE finishEvent) {
     HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     MediaItem* item = nullptr;
-    // A stopped run claims no further row: rows not yet started stay as they were.
-    while (!settings.Stopped() && ClaimNextRow(&item)) {
-        if (item) ConvertItem(item, settings);  // outside the lock; a row without an item is passed over
+    // A stopped run, or one asked to finish what it converts, claims no further row: rows not
+    // yet started stay waiting.
+    while (!settings.Stopped() && !IsSet(finishEvent) && ClaimNextRow(&item)) {
+        if (!item) continue;
+        ConvertItem(item, settings);  // outside the lock
+        // A file skipped because its output name was taken is done too: the next run would
+        // only skip it again.
+        FinishClaim(item, item->convertOutcome == ConvertOutcome::kSucceeded ||
+                              item->convertOutcome == ConvertOutcome::kSkipped);
     }
     if (SUCCEEDED(com)) CoUninitialize();
     return 0;
 }
 
-DWORD ConvertCoordinator(HWND window, const ConvertSettings& settings) {
+DWORD ConvertCoordinator(HWND window, const ConvertSettings& settings, HANDLE finishEvent) {
     SendToMainWindow(UM_SET_STATUS, 1, reinterpret_cast<LPARAM>("正在转换，请稍等……"));
     // When this returns the window has set the next-row counter to 0; no worker exists yet.
     SendToMainWindow(UM_CONVERT_BEGIN, static_cast<WPARAM>(-1), 0);
@@ -56,7 +68,9 @@ DWORD ConvertCoordinator(HWND window, const ConvertSettings& settings) {
     for (int i = 0; i < settings.maxthread; ++i) {
         ProgramThread worker;
         // A worker that cannot be started is left out; the others carry the run.
-        if (worker.Start([window, &settings] { ConvertWorker(window, settings); })) workers.push_back(std::move(worker));
+        if (worker.Start([window, &settings, finishEvent] { ConvertWorker(window, settings, finishEvent); })) {
+            workers.push_back(std::move(worker));
+        }
     }
     for (ProgramThread& worker : workers) worker.Join();
     return 0;

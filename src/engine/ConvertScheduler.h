@@ -15,10 +15,13 @@
 // starting and sends UM_CONVERT_END (-1, 0), also when something on the way throws. Every
 // message goes through the main-window link; window is the window the run was started for.
 // Returns 0. settings are the run's copy, taken on the window thread when the run was asked for.
-DWORD ConvertCoordinator(HWND window, const ConvertSettings& settings);
-// Thread entry of a worker: claims rows and converts their items until the next-row counter
-// is not below the number of rows. Returns 0.
-DWORD ConvertWorker(HWND window, const ConvertSettings& settings);
+// Once finishEvent (manual-reset, may be null) is set, no worker claims another row: the
+// conversions under way end as they would, and the rows still waiting stay waiting.
+DWORD ConvertCoordinator(HWND window, const ConvertSettings& settings, HANDLE finishEvent = nullptr);
+// Thread entry of a worker: claims waiting rows and converts their items until none is left
+// (or the run is stopped or asked to finish). A converted item is done; a failed or stopped
+// one waits for the next run. Returns 0.
+DWORD ConvertWorker(HWND window, const ConvertSettings& settings, HANDLE finishEvent = nullptr);
 // Tests: called on the coordinator after the script has loaded and before the workers start
 // (a hook that throws stands for a coordinator that fails). Null removes it.
 void SetConvertRunHook(std::function<void()> hook);

@@ -151,12 +151,14 @@ std::vector<std::string> FindWorkingHardwareEncoders(const std::string& ffmpegPa
     return working;
 }
 
-void DetectHardwareEncoders() {
-    std::vector<std::string> working = FindWorkingHardwareEncoders(GetFfmpegPath());
+void DetectHardwareEncoders(const std::string& ffmpegPath) {
+    std::vector<std::string> working = FindWorkingHardwareEncoders(ffmpegPath);
     auto detection = SessionDetection().Lock();
     detection->working = std::move(working);
     detection->done = true;
 }
+
+void DetectHardwareEncoders() { DetectHardwareEncoders(GetFfmpegPath()); }
 
 bool HardwareEncodersDetected() { return SessionDetection().Lock()->done; }
 

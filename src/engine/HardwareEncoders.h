@@ -34,7 +34,9 @@ bool TryHardwareEncoder(const std::string& ffmpegPath, const std::string& encode
 std::vector<std::string> FindWorkingHardwareEncoders(const std::string& ffmpegPath);
 
 // Thread body of the start-up detection: FindWorkingHardwareEncoders with the program's
-// converter, remembered for the session.
+// converter (its path taken on the window thread), remembered for the session.
+void DetectHardwareEncoders(const std::string& ffmpegPath);
+// The same with the live settings' converter: window thread only.
 void DetectHardwareEncoders();
 // Whether the detection has finished, and what it found (empty until then).
 bool HardwareEncodersDetected();

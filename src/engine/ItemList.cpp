@@ -1,6 +1,8 @@
 // The item list; see ItemList.h.
 #include "ItemList.h"
 
+#include <windows.h>
+
 #include <algorithm>
 
 #include "PathText.h"
@@ -79,6 +81,7 @@ int InsertItemRow(MediaItem* item) {
     auto list = LockItemList();
     if (!list->listed.count(item)) return -1;
     list->rows.push_back(item);
+    ++list->changes;
     return static_cast<int>(list->rows.size()) - 1;
 }
 
@@ -87,7 +90,14 @@ MediaItemRef RemoveItem(MediaItem* item) {
     MediaItemRef removed;
     {
         auto list = LockItemList();
-        list->rows.erase(std::remove(list->rows.begin(), list->rows.end(), item), list->rows.end());
+        auto row = std::find(list->rows.begin(), list->rows.end(), item);
+        if (row != list->rows.end()) {
+            // A row before the counter leaves: the counter keeps pointing at the same next row.
+            if (row - list->rows.begin() < list->nextRow.load()) list->nextRow.fetch_sub(1);
+            list->rows.erase(row);
+            ++list->changes;
+        }
+        list->madeOutputs.erase(item);
         auto found = std::find_if(list->items.begin(), list->items.end(),
                                   [&](const MediaItemRef& listed) { return listed.get() == item; });
         if (found == list->items.end()) return nullptr;
@@ -107,6 +117,7 @@ size_t ClearItems() {
     decltype(ItemListState::rows) rows;
     decltype(ItemListState::itemsByPath) itemsByPath;
     decltype(ItemListState::listed) listed;
+    decltype(ItemListState::madeOutputs) madeOutputs;
     {
         auto list = LockItemList();
         CancelImports(*list);
@@ -114,12 +125,60 @@ size_t ClearItems() {
         rows.swap(list->rows);
         itemsByPath.swap(list->itemsByPath);
         listed.swap(list->listed);
+        madeOutputs.swap(list->madeOutputs);
+        ++list->changes;
         DropAllQueuedProbes();
     }
-    return removed.size();  // the items go here, outside the lock: they delete their pictures
+    const size_t count = removed.size();
+    // Outside the lock: the items delete their pictures as they go.
+    removed = {};
+    rows = {};
+    itemsByPath = {};
+    listed = {};
+    madeOutputs = {};
+    // Only when the items were the list's to free: a window that hands them to a thread of its
+    // own to let go of calls this there, once they are gone.
+    if (count > 0) ReturnFreeHeapPages();
+    return count;
 }
 
-void ResetNextRow() { LockItemList()->nextRow.store(0); }
+void ReturnFreeHeapPages() {
+    SYSTEM_INFO system{};
+    GetSystemInfo(&system);
+    const uintptr_t page = system.dwPageSize ? system.dwPageSize : 4096;
+    // A free block's first and last bytes are the heap's own (its header, its links, the
+    // pointer back to its start): only the pages between are given back.
+    const uintptr_t margin = 256;
+    std::vector<HANDLE> heaps(GetProcessHeaps(0, nullptr) + 8);
+    heaps.resize(std::min<size_t>(heaps.size(), GetProcessHeaps(static_cast<DWORD>(heaps.size()), heaps.data())));
+    for (HANDLE heap : heaps) {
+        // Held while walking: nobody takes a block from the free ones meanwhile.
+        if (!HeapLock(heap)) continue;
+        PROCESS_HEAP_ENTRY entry{};
+        while (HeapWalk(heap, &entry)) {
+            if (entry.wFlags & (PROCESS_HEAP_ENTRY_BUSY | PROCESS_HEAP_REGION | PROCESS_HEAP_UNCOMMITTED_RANGE))
+                continue;
+            const uintptr_t start = reinterpret_cast<uintptr_t>(entry.lpData);
+            if (entry.cbData < 4 * page) continue;
+            const uintptr_t begin = (start + margin + page - 1) & ~(page - 1);
+            const uintptr_t end = (start + entry.cbData - margin) & ~(page - 1);
+            if (end > begin) VirtualAlloc(reinterpret_cast<void*>(begin), end - begin, MEM_RESET, PAGE_READWRITE);
+        }
+        HeapUnlock(heap);
+    }
+}
+
+void ResetNextRow() {
+    auto list = LockItemList();
+    list->nextRow.store(0);
+    // What failed or was stopped last time is tried again by this run.
+    for (MediaItem* row : list->rows) {
+        if (row && row->queueState == QueueState::kPassed) {
+            row->queueState = QueueState::kWaiting;
+            ++list->changes;
+        }
+    }
+}
 
 void ResetImportCounter() { LockItemList()->importCounter = 0; }
 
@@ -128,13 +187,66 @@ int ImportCounter() { return LockItemList()->importCounter; }
 bool ClaimNextRow(MediaItemRef* item, int* rowIndex) {
     auto list = LockItemList();
     const int count = static_cast<int>(list->rows.size());
-    const int next = list->nextRow.load();
+    int next = list->nextRow.load();
+    while (next < count && (!list->rows[next] || list->rows[next]->queueState != QueueState::kWaiting)) ++next;
+    list->nextRow.store(next < count ? next + 1 : count);
     if (next >= count) return false;
-    list->nextRow.fetch_add(1);
     MediaItem* row = list->rows[next];
-    *item = row ? row->shared_from_this() : nullptr;
+    row->queueState = QueueState::kClaimed;
+    list->madeOutputs.erase(row);  // this conversion makes its own
+    ++list->changes;
+    *item = row->shared_from_this();
     if (rowIndex) *rowIndex = next;
     return true;
+}
+
+void FinishClaim(MediaItem* item, bool whole) {
+    if (!item) return;
+    auto list = LockItemList();
+    item->queueState = whole ? QueueState::kDone : QueueState::kPassed;
+    ++list->changes;
+}
+
+int RequeueItems(const std::vector<MediaItem*>& items) {
+    auto list = LockItemList();
+    int requeued = 0;
+    for (MediaItem* item : items) {
+        if (!item || item->queueState == QueueState::kClaimed || !list->listed.count(item)) continue;
+        item->queueState = QueueState::kWaiting;
+        ++requeued;
+    }
+    if (requeued == 0) return 0;
+    list->changes += static_cast<uint64_t>(requeued);
+    // A run still claiming goes back to the first of them; rows in between are passed over.
+    const int next = list->nextRow.load();
+    for (int row = 0; row < next && row < static_cast<int>(list->rows.size()); ++row) {
+        const MediaItem* at = list->rows[row];
+        if (at && at->queueState == QueueState::kWaiting) {
+            list->nextRow.store(row);
+            break;
+        }
+    }
+    return requeued;
+}
+
+int WaitingRowCount() {
+    auto list = LockItemList();
+    return static_cast<int>(std::count_if(list->rows.begin(), list->rows.end(), [](const MediaItem* row) {
+        return row && (row->queueState == QueueState::kWaiting || row->queueState == QueueState::kPassed);
+    }));
+}
+
+void NoteMadeOutput(const MediaItem* item, MadeOutput output) {
+    if (!item) return;
+    auto list = LockItemList();
+    if (!list->listed.count(item)) return;
+    list->madeOutputs[item] = std::move(output);
+    ++list->changes;
+}
+
+const MadeOutput* FindMadeOutput(const ItemListState& list, const MediaItem* item) {
+    auto found = list.madeOutputs.find(item);
+    return found == list.madeOutputs.end() ? nullptr : &found->second;
 }
 
 bool ClaimNextRow(MediaItem** item, int* rowIndex) {

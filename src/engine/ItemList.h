@@ -19,6 +19,14 @@
 
 #include "Guarded.h"
 #include "MediaItem.h"
+#include "OutputReservation.h"
+
+// An output file a conversion made: its path, and the volume and file index it had when it
+// was made, which tell later whether the file at that path is still that one.
+struct MadeOutput {
+    std::string path;
+    FileIdentity identity;
+};
 
 struct ItemListState {
     std::vector<MediaItemRef> items;  // in the order added
@@ -29,6 +37,11 @@ struct ItemListState {
     std::unordered_map<const MediaItem*, const std::wstring*> listed;
     int importCounter = 0;        // items added since the window's last UM_IMPORT_BEGIN
     std::atomic<int> nextRow{0};  // next row a worker takes; reset by the window on a run's begin
+    // Counts every change of what the saved list holds (rows added, removed or cleared, a row's
+    // state, a made output): the saver compares it with the count it saved last.
+    uint64_t changes = 0;
+    // The output each item's last conversion made, as its worker noted it (NoteMadeOutput).
+    std::unordered_map<const MediaItem*, MadeOutput> madeOutputs;
 };
 
 Guarded<ItemListState>& ItemListStore();
@@ -69,19 +82,45 @@ int InsertItemRow(MediaItem* item);
 // Window thread: takes the item and its row out of the list and drops its queued probe. The
 // returned reference is the list's: the item goes when the caller and every other holder let go.
 MediaItemRef RemoveItem(MediaItem* item);
-// Window thread: empties the list and the rows, gives their memory back, drops every queued
-// probe and cancels the running imports. Returns how many items were listed.
+// Window thread: empties the list and the rows, gives their memory back (ReturnFreeHeapPages
+// once the items it held are gone), drops every queued probe and cancels the running imports.
+// Returns how many items were listed.
 size_t ClearItems();
 
-// Window thread, on the run's UM_CONVERT_BEGIN (-1).
+// Any thread, once a cleared list's items are let go of: the pages that lie wholly inside the
+// heaps' free blocks are given back to the system. Wine's heap keeps the pages of a freed
+// block resident and counted as the process's own until it reuses them, wherever a block
+// still in use keeps the rest of its region; after half a million rows that is hundreds of
+// megabytes. The pages come back as zero pages when the heap uses them again.
+void ReturnFreeHeapPages();
+
+// Window thread, on the run's UM_CONVERT_BEGIN (-1): the counter to the first row, and the rows
+// the last run left (failed, stopped) wait again.
 void ResetNextRow();
 // Window thread, on UM_IMPORT_BEGIN.
 void ResetImportCounter();
 int ImportCounter();
 
-// Conversion worker: claims the next row under the lock. False when the counter is not below
-// the number of rows (the counter is then left as it is). item may be null for a row without one.
+// Conversion worker: claims the next waiting row under the lock, passing over rows that are
+// converted, claimed or without an item. False when no waiting row is left at or after the
+// counter (the counter is then left at the number of rows).
 bool ClaimNextRow(MediaItemRef* item, int* rowIndex = nullptr);
+// Conversion worker, after converting a claimed item: a whole output makes it done; anything
+// else (failed, stopped) leaves it for the next run.
+void FinishClaim(MediaItem* item, bool whole);
+// Window thread: the items wait to be converted again (converted, failed or stopped ones; one
+// that is being converted is left alone). A run that is still claiming takes them too. Returns
+// how many were put back.
+int RequeueItems(const std::vector<MediaItem*>& items);
+// Window thread: how many rows a run would convert (waiting, or left by the last run).
+int WaitingRowCount();
+// Conversion worker, once the item's output name is reserved (and the window, for a row it
+// brings back): the output this item's conversion makes. Kept until the item is claimed again
+// or leaves the list.
+void NoteMadeOutput(const MediaItem* item, MadeOutput output);
+// With the list locked: the item's noted output, or null.
+const MadeOutput* FindMadeOutput(const ItemListState& list, const MediaItem* item);
+
 // The same for callers that keep a plain pointer: the claimed item stays alive until this
 // thread claims again (or ends), so that it cannot go while this thread converts it.
 bool ClaimNextRow(MediaItem** item, int* rowIndex = nullptr);

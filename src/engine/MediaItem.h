@@ -23,7 +23,9 @@ struct MediaItemPicture {
     virtual ~MediaItemPicture() = default;
 };
 
-enum class ConvertOutcome { kNone, kSucceeded, kFailed, kStopped };
+// kSkipped: not converted because its output name was taken and the person chose to skip
+// such files; convertFailureText says so. Neither a success nor a failure to mend.
+enum class ConvertOutcome { kNone, kSucceeded, kFailed, kStopped, kSkipped };
 enum class ConvertFailure {
     kNone,
     kToolNotStarted,
@@ -39,6 +41,15 @@ enum class ConvertFailure {
 };
 
 enum class ProbeState { kNotQueued, kQueued, kRunning, kDone };
+
+// Where an item stands in the conversion queue. A run converts only waiting items, so a second
+// Start continues a stopped or failed run instead of converting everything again.
+enum class QueueState {
+    kWaiting,  // not converted yet, or asked to be converted again
+    kClaimed,  // a worker is converting it
+    kPassed,   // failed or stopped in the run that claimed it: waits for the next run
+    kDone,     // converted, its output whole: no run converts it again unless asked to
+};
 
 struct MediaItem : std::enable_shared_from_this<MediaItem> {
     MediaItem() = default;
@@ -70,6 +81,7 @@ struct MediaItem : std::enable_shared_from_this<MediaItem> {
     unsigned long convertExitCode = 0;
     std::string convertFailureText;  // short reason, empty on success
     std::string outputPath;          // the output path of the last conversion (a failed one's is removed)
+    QueueState queueState = QueueState::kWaiting;  // behind the item list lock
 
     // Every other picture file made for the item (for example the bitmap copy that the thumbnail code writes):
     // deleted with the item like thumbPath. Window thread only.

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstring>
 #include <mutex>
 
 #include "FileSystem.h"
@@ -38,18 +39,6 @@ namespace {
 std::mutex g_toolRunnerLock;
 ProbeToolRunner g_toolRunner;
 
-ProbeToolRun RunWithProcessRunner(const std::string& commandLine, DWORD timeLimitMs, bool captureOutput) {
-    ProbeToolRun run;
-    if (captureOutput) {
-        run.output = RunProcessCapture(commandLine, timeLimitMs, &run.timedOut);
-        return run;
-    }
-    ChildWatch watch;
-    watch.timeLimitMs = timeLimitMs;
-    run.timedOut = RunProcessWatched(commandLine, watch).end == ChildEnd::kTimedOut;
-    return run;
-}
-
 ProbeToolRun RunProbeTool(const std::string& commandLine, DWORD timeLimitMs, bool captureOutput) {
     ProbeToolRunner runner;
     {
@@ -57,23 +46,55 @@ ProbeToolRun RunProbeTool(const std::string& commandLine, DWORD timeLimitMs, boo
         runner = g_toolRunner;
     }
     return runner ? runner(commandLine, timeLimitMs, captureOutput)
-                  : RunWithProcessRunner(commandLine, timeLimitMs, captureOutput);
+                  : RunProbeToolProcess(commandLine, timeLimitMs, captureOutput);
+}
+
+bool LineStartsWith(const std::string& text, size_t lineStart, const char* prefix) {
+    const size_t first = text.find_first_not_of(" \t", lineStart);
+    return first != std::string::npos && text.compare(first, std::char_traits<char>::length(prefix), prefix) == 0;
+}
+
+// The start of every line of the report, in order, until visit returns false.
+template <typename Visit>
+void ForEachLineStart(const std::string& report, Visit visit) {
+    for (size_t start = 0; start < report.size();) {
+        if (!visit(start)) return;
+        const size_t end = report.find_first_of("\r\n", start);
+        if (end == std::string::npos) return;
+        start = end + 1;
+    }
 }
 
 }  // namespace
+
+ProbeToolRun RunProbeToolProcess(const std::string& commandLine, DWORD timeLimitMs, bool captureOutput) {
+    // Waited for until the tool has ended, not only its output: the picture it writes is then
+    // closed and whole.
+    ProbeToolRun run;
+    ChildWatch watch;
+    watch.timeLimitMs = timeLimitMs;
+    // A NUL inside a chunk ends what the chunk contributes, as in the capture.
+    if (captureOutput) watch.onOutput = [&run](const char* data, size_t size) { run.output.append(data, strnlen(data, size)); };
+    run.timedOut = RunProcessWatched(commandLine, watch).end == ChildEnd::kTimedOut;
+    return run;
+}
 
 void SetProbeToolRunner(ProbeToolRunner runner) {
     std::lock_guard<std::mutex> guard(g_toolRunnerLock);
     g_toolRunner = std::move(runner);
 }
 
-std::string ProbeMedia(const std::string& path, DWORD timeLimitMs, bool* timedOut) {
+std::string ProbeMedia(const std::string& ffmpegPath, const std::string& path, DWORD timeLimitMs, bool* timedOut) {
     // The extended-length form, so that the tool reads the file of exactly that name: without it
     // "CON.mp4" would be the console, which never ends, and "clip.mp4." would be "clip.mp4".
     ProbeToolRun run =
-        RunProbeTool("\"" + GetFfmpegPath() + "\" -i \"" + ExtendedLengthPathText(path) + "\"", timeLimitMs, true);
+        RunProbeTool("\"" + ffmpegPath + "\" -i \"" + ExtendedLengthPathText(path) + "\"", timeLimitMs, true);
     if (timedOut) *timedOut = run.timedOut;
     return std::move(run.output);
+}
+
+std::string ProbeMedia(const std::string& path, DWORD timeLimitMs, bool* timedOut) {
+    return ProbeMedia(GetFfmpegPath(), path, timeLimitMs, timedOut);
 }
 
 std::string ParseDuration(const std::string& report) {
@@ -102,13 +123,41 @@ std::string ParseVideoResolution(const std::string& report) {
     return size;
 }
 
-std::string GrabThumbnail(const std::string& path, DWORD timeLimitMs, bool* timedOut) {
+std::string GrabThumbnail(const std::string& ffmpegPath, const std::string& path, DWORD timeLimitMs, bool* timedOut,
+                          std::string* report) {
     std::string picture = NewPicturePath();
-    const ProbeToolRun run = RunProbeTool("\"" + GetFfmpegPath() + "\" -i \"" + ExtendedLengthPathText(path) +
-                                              "\" -ss 0 -y -f image2 \"" + picture + "\"",
-                                          timeLimitMs, false);
+    ProbeToolRun run = RunProbeTool(
+        "\"" + ffmpegPath + "\" -i \"" + ExtendedLengthPathText(path) + "\" -ss 0 -y -f image2 \"" + picture + "\"",
+        timeLimitMs, true);
     if (timedOut) *timedOut = run.timedOut;
+    if (report) *report = std::move(run.output);
     return picture;
+}
+
+std::string GrabThumbnail(const std::string& path, DWORD timeLimitMs, bool* timedOut, std::string* report) {
+    return GrabThumbnail(GetFfmpegPath(), path, timeLimitMs, timedOut, report);
+}
+
+std::string InputPartOfReport(const std::string& report) {
+    size_t cut = report.size();
+    ForEachLineStart(report, [&](size_t start) {
+        if (LineStartsWith(report, start, "Output #") || LineStartsWith(report, start, "Stream mapping:") ||
+            LineStartsWith(report, start, "Press [q]")) {
+            cut = start;
+            return false;
+        }
+        return true;
+    });
+    return report.substr(0, cut);
+}
+
+bool ReportOpenedSource(const std::string& report) {
+    bool opened = false;
+    ForEachLineStart(report, [&](size_t start) {
+        opened = LineStartsWith(report, start, "Input #0");
+        return !opened;
+    });
+    return opened;
 }
 
 namespace {
@@ -132,27 +181,33 @@ void SetProbePicturePreparer(ProbePicturePreparer preparer) {
     g_preparer = std::move(preparer);
 }
 
-unsigned long MediaLoader(MediaItem* item) {
+unsigned long MediaLoader(MediaItem* item, const std::string& ffmpegPath) {
     if (!item) return 0;
     HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     const DWORD start = GetTickCount();
     bool timedOut = false;
     const DWORD limit = g_probeTimeLimitMs.load();
-    std::string report = ProbeMedia(item->filePath, limit, &timedOut);
-    item->duration = ParseDuration(report);
-    item->videoSize = ParseVideoResolution(report);
+    // The picture run prints the same report as the probe's own command line once the tool has
+    // opened the file, for audio too (it then ends with no stream to write a picture of), so a
+    // file costs one start of the tool. Only a run that never got that far is asked again.
+    std::string report;
+    item->thumbPath = GrabThumbnail(ffmpegPath, item->filePath, limit, &timedOut, &report);
     const DWORD spent = GetTickCount() - start;
-    if (!timedOut && spent < limit) item->thumbPath = GrabThumbnail(item->filePath, limit - spent, &timedOut);
+    if (!timedOut && !ReportOpenedSource(report) && spent < limit) {
+        report = ProbeMedia(ffmpegPath, item->filePath, limit - spent, &timedOut);
+    }
+    const std::string input = InputPartOfReport(report);
+    item->duration = ParseDuration(input);
+    item->videoSize = ParseVideoResolution(input);
     item->probeTimedOut = timedOut;
-    const StreamKinds streams = ReadReportSections(report).InputStreams();
+    const StreamKinds streams = ReadReportSections(input).InputStreams();
     item->probeUnreadable = !timedOut && !streams.video && !streams.audio;
     if (!timedOut) PreparePicture(*item);
-    // The item travels by address; this thread's reference keeps it alive through the send.
-    SendToMainWindow(UM_ITEM_PROBED, 0, reinterpret_cast<LPARAM>(item));
     if (SUCCEEDED(com)) CoUninitialize();
+    ReportProbedItem(item->shared_from_this());
     return 0;
 }
 
 void StartMediaLoader(MediaItem* item) {
-    if (item) GetProbePool().Queue(item->shared_from_this());
+    if (item) GetProbePool().Queue(item->shared_from_this(), GetFfmpegPath());
 }

@@ -1,6 +1,7 @@
-// The media probe: ffmpeg.exe reads each new item once, on a worker of the probe pool, which
-// cuts the duration and frame size out of the tool's report and has the tool write a
-// first-frame picture into a temporary file.
+// The media probe: ffmpeg.exe reads each new item once, on a worker of the probe pool. One run
+// of the tool writes the first-frame picture into a temporary file and prints the report the
+// duration and frame size are cut from; only when that run did not get as far as opening the
+// file is the tool asked again with the probe's own command line.
 #pragma once
 #include <windows.h>
 
@@ -21,8 +22,8 @@ struct ProbeToolRun {
     std::string output;
     bool timedOut = false;
 };
-// Runs one of the probe's two command lines within the time limit; captureOutput asks for
-// what the tool prints (the report), else only its end is waited for (the picture).
+// Runs one of the probe's two command lines within the time limit and waits for the tool's end;
+// captureOutput asks for what the tool prints (the report). Both probe command lines ask for it.
 using ProbeToolRunner =
     std::function<ProbeToolRun(const std::string& commandLine, DWORD timeLimitMs, bool captureOutput)>;
 // The process runner runs the probe's command lines unless a runner is set here. Under Wine a
@@ -30,8 +31,15 @@ using ProbeToolRunner =
 // an in-process stand-in here; everything around the tool (pool, parsing, picture, report to
 // the window) stays the program's. Empty: the process runner again.
 void SetProbeToolRunner(ProbeToolRunner runner);
+// The process runner's way of running a probe command line (what runs when no runner is set),
+// for a runner that watches the real children.
+ProbeToolRun RunProbeToolProcess(const std::string& commandLine, DWORD timeLimitMs, bool captureOutput);
 
-// Runs "<ffmpeg>" -i "<path>" and returns everything it printed (until the time limit).
+// Runs "<ffmpegPath>" -i "<path>" and returns everything it printed (until the time limit).
+// Threads other than the window's pass the converter's path they were given.
+std::string ProbeMedia(const std::string& ffmpegPath, const std::string& path, DWORD timeLimitMs,
+                       bool* timedOut = nullptr);
+// The same with the live settings' converter: window thread only.
 std::string ProbeMedia(const std::string& path, DWORD timeLimitMs = INFINITE, bool* timedOut = nullptr);
 // Eight characters after the first "Duration: ", fewer at the end of the report, or
 // "00:00:10" when there is none.
@@ -39,20 +47,37 @@ std::string ParseDuration(const std::string& report);
 // The frame size of the first "Video: " line (before the "," that follows the line's last
 // "x", after the "," before it, trimmed, up to its first blank), or empty.
 std::string ParseVideoResolution(const std::string& report);
-// Has the tool write the source's first frame into a new picture file of the session's
-// picture folder (the tool is ended at the time limit). Returns the picture path whether or
-// not a picture was written.
-std::string GrabThumbnail(const std::string& path, DWORD timeLimitMs = INFINITE, bool* timedOut = nullptr);
+// Has the tool at ffmpegPath write the source's first frame into a new picture file of the
+// session's picture folder (the tool is ended at the time limit). Returns the picture path
+// whether or not a picture was written; report, when given, receives what the tool printed
+// meanwhile.
+std::string GrabThumbnail(const std::string& ffmpegPath, const std::string& path, DWORD timeLimitMs,
+                          bool* timedOut = nullptr, std::string* report = nullptr);
+// The same with the live settings' converter: window thread only.
+std::string GrabThumbnail(const std::string& path, DWORD timeLimitMs = INFINITE, bool* timedOut = nullptr,
+                          std::string* report = nullptr);
+
+// What the program reads of a report is its first input's part: the "Duration: " line and the
+// stream lines the tool prints once it has opened the file. The picture run's report goes on
+// with the picture's output part (another "Video: " line); this is the report without it, up
+// to the first line that begins "Output #", "Stream mapping:" or "Press [q]".
+std::string InputPartOfReport(const std::string& report);
+// True when the report says the tool opened the source: it has a line that begins "Input #0".
+// A run whose report has none (the tool could not start, could not read the file, or was
+// ended early) tells nothing about the file.
+bool ReportOpenedSource(const std::string& report);
 
 // Runs on the probe worker once the picture has been grabbed, before the report goes to the
 // window: the window's side decodes and fits the picture there (sets item.picture). Empty: none.
 using ProbePicturePreparer = std::function<void(MediaItem& item)>;
 void SetProbePicturePreparer(ProbePicturePreparer preparer);
 
-// One probe, on a probe worker that holds the item: probes it within kProbeTimeLimitMs,
-// writes duration, videoSize, thumbPath and probeTimedOut, sends UM_ITEM_PROBED (wParam 0,
-// lParam the item) and waits for it to be handled. Returns 0.
-unsigned long MediaLoader(MediaItem* item);
+// One probe, on a probe worker that holds the item: probes it with the tool at ffmpegPath
+// within kProbeTimeLimitMs (one start of the tool for a file it can open, two at most), writes
+// duration, videoSize, thumbPath, probeTimedOut and probeUnreadable, and hands the item to the
+// window's next batch of probe results (ReportProbedItem, ProbePool.h). Returns 0.
+unsigned long MediaLoader(MediaItem* item, const std::string& ffmpegPath);
 // The window thread, right after the item's row is in: queues the item's probe in the
-// program's probe pool (once). The item must be held by a shared reference (the list's).
+// program's probe pool (once), with the settings' converter. The item must be held by a
+// shared reference (the list's).
 void StartMediaLoader(MediaItem* item);

@@ -50,11 +50,13 @@ bool ReadFileIdentity(const std::string& path, FileIdentity& identity) {
 
 OutputReservation OutputReservation::Take(const std::string& folder, const std::string& title,
                                           const std::string& extension, const std::string& ownSource,
-                                          const std::function<bool(const std::string& path)>& isSource) {
+                                          const std::function<bool(const std::string& path)>& isSource,
+                                          bool numberIfTaken) {
     OutputReservation reservation;
     FileIdentity source;
     const bool sourceKnown = ReadFileIdentity(ownSource, source);
-    for (int n = 0; n <= kMaxNumber; ++n) {
+    const int lastNumber = numberIfTaken ? kMaxNumber : 0;
+    for (int n = 0; n <= lastNumber; ++n) {
         const std::string tail = (n == 0 ? std::string() : " (" + std::to_string(n) + ")") + extension;
         const std::string path = folder + FitTitleToName(title, tail) + tail;
         if (isSource && isSource(path)) continue;
@@ -87,6 +89,10 @@ OutputReservation OutputReservation::Take(const std::string& folder, const std::
         return reservation;
     }
     reservation.error_ = ERROR_FILE_EXISTS;
+    if (!numberIfTaken) {
+        reservation.taken_ = true;
+        reservation.path_ = folder + FitTitleToName(title, extension) + extension;
+    }
     return reservation;
 }
 

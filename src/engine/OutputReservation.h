@@ -4,7 +4,8 @@
 // short name). A title too long for a name with its number and extension (255 UTF-16 units)
 // is cut on whole characters before them. The chosen name is taken at once by creating the
 // file empty with CREATE_NEW, so that another worker or a person's new file cannot take it
-// before the converter starts. The converter then writes into that file.
+// before the converter starts. The converter then writes into that file. A person who would
+// rather skip the file than get a numbered name has only the wished-for name tried.
 #pragma once
 #include <windows.h>
 
@@ -36,14 +37,19 @@ public:
     // isSource says whether a path is a source of the list, which is never taken even while
     // it does not exist; ownSource is the item's source, whose identity the new file is held
     // against too. Reserved() is false when no name could be created (a missing folder, no
-    // rights); Error() then has the system's error code.
+    // rights); Error() then has the system's error code. With numberIfTaken false only the
+    // wished-for name is tried: when it is taken, Taken() is true and Path() is that name.
     static OutputReservation Take(const std::string& folder, const std::string& title, const std::string& extension,
                                   const std::string& ownSource,
-                                  const std::function<bool(const std::string& path)>& isSource);
+                                  const std::function<bool(const std::string& path)>& isSource,
+                                  bool numberIfTaken = true);
 
     bool Reserved() const { return reserved_; }
+    bool Taken() const { return taken_; }
     const std::string& Path() const { return path_; }
     DWORD Error() const { return error_; }
+    // The reserved file's identity (volume and index): what tells it from a file put in its place.
+    const FileIdentity& Identity() const { return identity_; }
 
     // Removes the reserved file when it is still the file made for it (a file someone put
     // there instead is left alone). removedBytes, when given, receives the size it had.
@@ -53,5 +59,6 @@ private:
     std::string path_;
     FileIdentity identity_;
     bool reserved_ = false;
+    bool taken_ = false;
     DWORD error_ = 0;
 };

@@ -6,7 +6,9 @@
 
 #include "AppConfig.h"
 #include "Guarded.h"
+#include "MainWindowLink.h"
 #include "MediaProbe.h"
+#include "WindowMessages.h"
 
 namespace {
 
@@ -53,17 +55,36 @@ ProbePool::~ProbePool() {
     threads_.clear();  // joins them
 }
 
-void ProbePool::Queue(const MediaItemRef& item) {
+void ProbePool::Queue(const MediaItemRef& item, const std::string& ffmpegPath) {
     if (!item) return;
     ProbeState fresh = ProbeState::kNotQueued;
     if (!item->probeState.compare_exchange_strong(fresh, ProbeState::kQueued)) return;
     {
         std::lock_guard<std::mutex> guard(lock_);
+        if (ffmpegPath_ != ffmpegPath) ffmpegPath_ = ffmpegPath;
         const Key key{kInOrder, nextOrder_++};
         queue_.emplace(key, item);
         keys_.emplace(item.get(), key);
+        if (wakesHeld_ > 0) {
+            wakeOwed_ = true;
+            return;
+        }
     }
     wake_.notify_one();
+}
+
+ProbePool::WakeOnce::WakeOnce(ProbePool& pool) : pool_(pool) {
+    std::lock_guard<std::mutex> guard(pool_.lock_);
+    ++pool_.wakesHeld_;
+}
+
+ProbePool::WakeOnce::~WakeOnce() {
+    {
+        std::lock_guard<std::mutex> guard(pool_.lock_);
+        if (--pool_.wakesHeld_ > 0 || !pool_.wakeOwed_) return;
+        pool_.wakeOwed_ = false;
+    }
+    pool_.wake_.notify_all();
 }
 
 void ProbePool::Drop(const MediaItem* item) {
@@ -114,6 +135,7 @@ int ProbePool::PeakRunning() {
 void ProbePool::Work() {
     for (;;) {
         MediaItemRef item;
+        std::string ffmpegPath;
         {
             std::unique_lock<std::mutex> guard(lock_);
             wake_.wait(guard, [this] { return stopping_ || !queue_.empty(); });
@@ -124,13 +146,14 @@ void ProbePool::Work() {
             queue_.erase(first);
             item->probeState = ProbeState::kRunning;
             peakRunning_ = std::max(peakRunning_, ++running_);
+            ffmpegPath = ffmpegPath_;
         }
         try {
-            probe_(item);
+            probe_(item, ffmpegPath);
         } catch (const std::exception& error) {
             ReportThreadException(error.what());  // the worker goes on with the next probe
+            item->probeState = ProbeState::kDone;
         }
-        item->probeState = ProbeState::kDone;
         {
             std::lock_guard<std::mutex> guard(lock_);
             --running_;
@@ -139,8 +162,52 @@ void ProbePool::Work() {
     }
 }
 
+namespace {
+
+// The probed items no batch has taken yet, and whether a worker is sending batches.
+struct ProbedItems {
+    std::vector<MediaItemRef> waiting;
+    bool sending = false;
+};
+
+Guarded<ProbedItems>& Probed() {
+    static Guarded<ProbedItems>* const probed = new Guarded<ProbedItems>();
+    return *probed;
+}
+
+}  // namespace
+
+void ReportProbedItem(MediaItemRef item) {
+    if (!item) return;
+    {
+        auto probed = Probed().Lock();
+        probed->waiting.push_back(std::move(item));
+        if (probed->sending) return;  // the sending worker takes it with its next batch
+        probed->sending = true;
+    }
+    for (;;) {
+        std::vector<MediaItemRef> batch;
+        {
+            auto probed = Probed().Lock();
+            batch.swap(probed->waiting);
+            if (batch.empty()) {
+                probed->sending = false;
+                return;
+            }
+        }
+        // Sent with no lock held; without a window the items are done all the same. A window
+        // that does not take batches answers 0 and gets each item as UM_ITEM_PROBED.
+        if (!SendToMainWindow(kItemsProbedMessage, batch.size(), reinterpret_cast<LPARAM>(&batch))) {
+            for (const MediaItemRef& each : batch) SendToMainWindow(UM_ITEM_PROBED, 0, reinterpret_cast<LPARAM>(each.get()));
+        }
+        for (const MediaItemRef& done : batch) done->probeState = ProbeState::kDone;
+        // The last references go here when the items were removed meanwhile: outside the lock.
+    }
+}
+
 ProbePool& GetProbePool() {
-    static ProbePool* const pool =
-        new ProbePool(GetAppConfig()->maxprobe, [](const MediaItemRef& item) { MediaLoader(item.get()); });
+    static ProbePool* const pool = new ProbePool(
+        GetAppConfig()->maxprobe,
+        [](const MediaItemRef& item, const std::string& ffmpegPath) { MediaLoader(item.get(), ffmpegPath); });
     return *pool;
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -16,8 +17,10 @@
 
 class ProbePool {
 public:
-    // probe runs one item's probe and reports it (MediaLoader in the program).
-    using Probe = std::function<void(const MediaItemRef&)>;
+    // probe runs one item's probe with the converter at ffmpegPath and reports it (MediaLoader
+    // in the program); the item's state becomes kDone when its report has been handled
+    // (ReportProbedItem), or at once when the probe throws.
+    using Probe = std::function<void(const MediaItemRef&, const std::string& ffmpegPath)>;
     ProbePool(int workers, Probe probe);
     // Drops what is queued, waits for the running probes and ends the workers.
     ~ProbePool();
@@ -25,7 +28,21 @@ public:
     ProbePool& operator=(const ProbePool&) = delete;
 
     // Queues the item's probe once (an item already queued, running or done is left alone).
-    void Queue(const MediaItemRef& item);
+    // ffmpegPath is the converter as the window thread knows it: every probe that starts from
+    // now on is run with the one the latest Queue named, so the workers never read the settings.
+    void Queue(const MediaItemRef& item, const std::string& ffmpegPath);
+    // While one lives, the probes queued wake the workers once, when it ends: the window
+    // queues a slice of rows with one wake instead of one per row.
+    class WakeOnce {
+    public:
+        explicit WakeOnce(ProbePool& pool);
+        ~WakeOnce();
+        WakeOnce(const WakeOnce&) = delete;
+        WakeOnce& operator=(const WakeOnce&) = delete;
+
+    private:
+        ProbePool& pool_;
+    };
     // Takes the item's probe out of the queue; a probe already running finishes.
     void Drop(const MediaItem* item);
     void DropAll();
@@ -44,10 +61,13 @@ private:
 
     Probe probe_;
     std::mutex lock_;
+    std::string ffmpegPath_;  // the latest Queue's
     std::condition_variable wake_;
     std::map<Key, MediaItemRef> queue_;
     std::unordered_map<const MediaItem*, Key> keys_;
     uint64_t nextOrder_ = 0;
+    int wakesHeld_ = 0;     // WakeOnce objects alive
+    bool wakeOwed_ = false;  // a probe was queued while they held the wake
     int running_ = 0;
     int peakRunning_ = 0;
     bool stopping_ = false;
@@ -58,6 +78,15 @@ private:
 // item go), and empties every queue.
 void DropQueuedProbe(const MediaItem* item);
 void DropAllQueuedProbes();
+
+// Hands a probed item to the main window in a batch (kItemsProbedMessage, wParam the count,
+// lParam a const std::vector<MediaItemRef>* held through the blocking send), from the probe
+// worker that wrote its fields. When no batch is on its way this worker sends one, with every
+// item handed over until the window takes it, and again for those handed over meanwhile; the
+// other workers go on probing. Each item's state becomes kDone once its batch has been handled.
+// A window that does not take batches (it answers the batch with 0) gets each item as
+// UM_ITEM_PROBED (wParam 0, lParam the item), one blocking send after the other.
+void ReportProbedItem(MediaItemRef item);
 
 // The program's pool, made on first use with maxprobe workers and the media loader as its
 // probe; never destroyed (probes still running at exit end with the process).

@@ -4,7 +4,6 @@
 
 #include <mutex>
 
-#include "AppConfig.h"
 #include "HttpClient.h"
 #include "MainWindowLink.h"
 #include "UpdateCheck.h"
@@ -67,10 +66,7 @@ size_t RunAdFeed(AppInfo& info, bool feedEnabled, const std::string& feedUrl) {
     return count;
 }
 
-void AdFeedThread() {
-    APPCONFIG* config = GetAppConfig();
-    RunAdFeed(GetAppInfo(), config && config->adFeedEnabled != 0, CurrentUpdateInfo().adFeedUrl);
-}
+void AdFeedThread(bool feedEnabled) { RunAdFeed(GetAppInfo(), feedEnabled, CurrentUpdateInfo().adFeedUrl); }
 
 bool AdRotationWanted(AppInfo& info) {
     std::lock_guard<std::mutex> guard(info.adLock);

@@ -20,8 +20,9 @@ std::vector<AdItem> ParseAdFeed(const std::string& text);
 // it does nothing. Otherwise the list is replaced (an unreadable feed empties it) and the
 // first ad goes to the window with UM_SET_AD. Returns the number of ads read.
 size_t RunAdFeed(AppInfo& info, bool feedEnabled, const std::string& feedUrl);
-// The thread body: the settings' switch and the address of the current update information.
-void AdFeedThread();
+// The thread body: the settings' switch as the window thread read it when the check was
+// started, and the address of the current update information.
+void AdFeedThread(bool feedEnabled);
 
 // For the window when it handles UM_SET_AD: whether the rotation timer should run, which
 // it must set itself because a timer belongs to the window's own thread.

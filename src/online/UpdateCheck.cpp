@@ -8,7 +8,6 @@
 
 #include "AdFeed.h"
 #include "AddressCheck.h"
-#include "AppConfig.h"
 #include "AppMainApp.h"
 #include "HttpClient.h"
 #include "Log.h"
@@ -80,7 +79,7 @@ void OfferDownload(UpdateCheckHost* host, const UpdateInfo& info) {
 }
 
 // Steps after the gate is taken; the ad feed thread it starts is handed back to be joined.
-void RunCheck(UpdateCheckHost* host, bool manual, ProgramThread& feed) {
+void RunCheck(UpdateCheckHost* host, bool manual, bool adFeedEnabled, ProgramThread& feed) {
     AppInfo& app = GetAppInfo();
     {
         std::lock_guard<std::mutex> guard(g_updateInfoLock);
@@ -96,7 +95,7 @@ void RunCheck(UpdateCheckHost* host, bool manual, ProgramThread& feed) {
         }
     }
 
-    feed.Start(AdFeedThread);  // without a thread there are no ads; the check goes on
+    feed.Start([adFeedEnabled] { AdFeedThread(adFeedEnabled); });  // without a thread no ads; the check goes on
     UpdateInfo info = CurrentUpdateInfo();
     // The news comes from outside: it must not start log lines of its own.
     WriteLog(OneLineText(info.newsText));
@@ -134,19 +133,19 @@ bool FetchUpdateInfo(const std::string& url, UpdateInfo& info) {
     return true;
 }
 
-void UpdateCheckThread(UpdateCheckHost* host, bool manual) {
+void UpdateCheckThread(UpdateCheckHost* host, bool manual, bool adFeedEnabled) {
     ComScope com;
     ProgramThread feed;  // joined on the way out, an exception's way included
     try {
         GateHold gate;
-        if (gate.Held()) RunCheck(host, manual, feed);
+        if (gate.Held()) RunCheck(host, manual, adFeedEnabled, feed);
     } catch (const std::exception& error) {
         WriteLog(std::string("update check failed: ") + error.what());
     }
 }
 
-std::thread StartUpdateCheck(UpdateCheckHost* host, bool manual) {
-    return std::thread(UpdateCheckThread, host, manual);
+std::thread StartUpdateCheck(UpdateCheckHost* host, bool manual, bool adFeedEnabled) {
+    return std::thread(UpdateCheckThread, host, manual, adFeedEnabled);
 }
 
 UpdateInfo CurrentUpdateInfo() {

@@ -29,11 +29,12 @@ inline constexpr size_t kOnlineDocumentLimit = 1u << 20;
 bool FetchUpdateInfo(const std::string& url, UpdateInfo& info);
 
 // The thread body. host (not owned, may be null) must outlive the thread; manual is the
-// user's request as opposed to the automatic check at start-up. Waits for the ad feed it
+// user's request as opposed to the automatic check at start-up; adFeedEnabled is the
+// settings' ad switch, read by the starter on the window thread. Waits for the ad feed it
 // starts before it returns.
-void UpdateCheckThread(UpdateCheckHost* host, bool manual);
+void UpdateCheckThread(UpdateCheckHost* host, bool manual, bool adFeedEnabled);
 // Starts UpdateCheckThread on a thread of its own; the caller joins or detaches it.
-std::thread StartUpdateCheck(UpdateCheckHost* host, bool manual);
+std::thread StartUpdateCheck(UpdateCheckHost* host, bool manual, bool adFeedEnabled);
 
 // A copy of GetAppInfo().updateInfo taken while no check rewrites it: what the page
 // commands (about, home, mail) read on the window thread.

@@ -177,8 +177,9 @@ CControlUI* CContainerUI::FindControl(FINDCONTROLPROC proc, LPVOID data, UINT fl
 }
 
 RECT CContainerUI::ContentRect() const {
-    RECT rc = {rcItem_.left + inset_.left, rcItem_.top + inset_.top, rcItem_.right - inset_.right,
-               rcItem_.bottom - inset_.bottom};
+    const RECT inset = GetInset();
+    RECT rc = {rcItem_.left + inset.left, rcItem_.top + inset.top, rcItem_.right - inset.right,
+               rcItem_.bottom - inset.bottom};
     if (vScroll_ && vScroll_->IsVisible()) rc.right -= vScroll_->GetFixedWidth();
     if (hScroll_ && hScroll_->IsVisible()) rc.bottom -= hScroll_->GetFixedHeight();
     if (rc.right < rc.left) rc.right = rc.left;
@@ -302,8 +303,9 @@ void CContainerUI::EnableScrollBar(bool enableVertical, bool enableHorizontal) {
 }
 
 bool CContainerUI::ProcessScrollBar(int cxRequired, int cyRequired) {
-    RECT inside = {rcItem_.left + inset_.left, rcItem_.top + inset_.top, rcItem_.right - inset_.right,
-                   rcItem_.bottom - inset_.bottom};
+    const RECT inset = GetInset();
+    RECT inside = {rcItem_.left + inset.left, rcItem_.top + inset.top, rcItem_.right - inset.right,
+                   rcItem_.bottom - inset.bottom};
     bool changed = false;
     int vWidth = vScroll_ ? vScroll_->GetFixedWidth() : 0;
     int hHeight = hScroll_ ? hScroll_->GetFixedHeight() : 0;
@@ -405,7 +407,8 @@ SIZE CContainerUI::ArrangeLine(RECT rc, bool vertical) {
         fixedTotal += vertical ? slot.padding.top + slot.padding.bottom : slot.padding.left + slot.padding.right;
         slots.push_back(slot);
     }
-    if (!slots.empty()) fixedTotal += childPadding_ * static_cast<int>(slots.size() - 1);
+    const int childPadding = GetChildPadding();
+    if (!slots.empty()) fixedTotal += childPadding * static_cast<int>(slots.size() - 1);
 
     // Stretching children share what is left; one whose min or max binds takes that and
     // leaves the rest to the others.
@@ -452,10 +455,10 @@ SIZE CContainerUI::ArrangeLine(RECT rc, bool vertical) {
         RECT at = axis.Make(position + before, position + before + length, crossOrigin + crossBefore,
                             crossOrigin + crossBefore + cross);
         slot.control->SetPos(at, false);
-        position += before + length + after + childPadding_;
+        position += before + length + after + childPadding;
         axis.Cross(needed) = std::max<LONG>(axis.Cross(needed), crossBefore + axis.Cross(slot.size) + crossAfter);
     }
-    if (!slots.empty()) axis.Main(needed) = position - childPadding_ - (axis.Start(rc) - axis.Main(scroll));
+    if (!slots.empty()) axis.Main(needed) = position - childPadding - (axis.Start(rc) - axis.Main(scroll));
     for (auto& item : items_) {
         if (item->IsVisible() && item->IsFloat()) PlaceFloat(item.get());
     }

@@ -29,9 +29,9 @@ public:
     virtual bool RemoveAt(int index, bool doNotDestroy = false);
     virtual void RemoveAll();
 
-    RECT GetInset() const { return inset_; }
+    RECT GetInset() const { return Px(inset_); }
     void SetInset(RECT inset);
-    int GetChildPadding() const { return childPadding_; }
+    int GetChildPadding() const { return Px(childPadding_); }
     void SetChildPadding(int padding);
     bool IsMouseChildEnabled() const { return mouseChildEnabled_; }
     void SetMouseChildEnabled(bool enabled = true);

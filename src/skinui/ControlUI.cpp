@@ -192,7 +192,9 @@ void CControlUI::SetMaxHeight(int cy) {
     NeedParentUpdate();
 }
 
-SIZE CControlUI::EstimateSize(SIZE) { return fixedSize_; }
+SIZE CControlUI::EstimateSize(SIZE) { return Px(fixedSize_); }
+
+int CControlUI::Px(int value) const { return manager_ ? manager_->Scale(value) : value; }
 
 void CControlUI::SetFloat(bool isFloat) {
     float_ = isFloat;
@@ -392,14 +394,14 @@ void CControlUI::DoPaint(HDC dc, const RECT& paint) {
 }
 
 void CControlUI::PaintBkColor(HDC dc) {
-    CRenderEngine::DrawFill(dc, rcItem_, borderRound_, bkColor_);
+    CRenderEngine::DrawFill(dc, rcItem_, GetBorderRound(), bkColor_);
 }
 
 void CControlUI::PaintBkImage(HDC dc) { bkImage_.Draw(dc, manager_, rcItem_, paintRect_); }
 
 void CControlUI::PaintBorder(HDC dc) {
     if (borderSize_ <= 0 || borderColor_ == 0) return;
-    CRenderEngine::DrawBorder(dc, rcItem_, borderSize_, borderRound_, borderColor_);
+    CRenderEngine::DrawBorder(dc, rcItem_, GetBorderSize(), GetBorderRound(), borderColor_);
 }
 
 bool CControlUI::DrawImage(HDC dc, const std::string& description) {
@@ -426,10 +428,11 @@ DWORD CControlUI::EffectiveTextColor() const {
 
 RECT CControlUI::TextRect() const {
     RECT rc = rcItem_;
-    rc.left += textPadding_.left;
-    rc.top += textPadding_.top;
-    rc.right -= textPadding_.right;
-    rc.bottom -= textPadding_.bottom;
+    const RECT padding = GetTextPadding();
+    rc.left += padding.left;
+    rc.top += padding.top;
+    rc.right -= padding.right;
+    rc.bottom -= padding.bottom;
     return rc;
 }
 

@@ -47,7 +47,7 @@ public:
     // DrawText flags: DT_LEFT/DT_CENTER/DT_RIGHT, DT_TOP/DT_VCENTER/DT_BOTTOM, DT_SINGLELINE...
     UINT GetTextStyle() const { return textStyle_; }
     void SetTextStyle(UINT style);
-    RECT GetTextPadding() const { return textPadding_; }
+    RECT GetTextPadding() const { return Px(textPadding_); }
     void SetTextPadding(RECT padding);
     bool IsShowHtml() const { return showHtml_; }
     void SetShowHtml(bool showHtml);
@@ -59,13 +59,14 @@ public:
     void SetBkImage(const std::string& image);
     DWORD GetBorderColor() const { return borderColor_; }
     void SetBorderColor(DWORD color);
-    int GetBorderSize() const { return borderSize_; }
+    int GetBorderSize() const { return Px(borderSize_); }
     void SetBorderSize(int size);
-    SIZE GetBorderRound() const { return borderRound_; }
+    SIZE GetBorderRound() const { return Px(borderRound_); }
     void SetBorderRound(SIZE round);
 
     // Position. Layouts place controls with SetPos; a floating control is placed at its
-    // fixed position relative to its parent's top-left corner.
+    // fixed position relative to its parent's top-left corner. Sizes, paddings and positions
+    // are set in skin units (pixels at 96 DPI) and read in pixels of the window's DPI.
     const RECT& GetPos() const { return rcItem_; }
     // Places the control and lays out its inside, then fires OnSize. A size handler may
     // place the control again; that rectangle is kept and the event does not fire twice.
@@ -73,22 +74,22 @@ public:
     int GetWidth() const { return rcItem_.right - rcItem_.left; }
     int GetHeight() const { return rcItem_.bottom - rcItem_.top; }
     // The outer margin a layout keeps around the control.
-    RECT GetPadding() const { return padding_; }
+    RECT GetPadding() const { return Px(padding_); }
     void SetPadding(RECT padding);
-    SIZE GetFixedXY() const { return fixedXY_; }
+    SIZE GetFixedXY() const { return Px(fixedXY_); }
     void SetFixedXY(SIZE xy);
     // 0 means: take what the layout gives.
-    int GetFixedWidth() const { return fixedSize_.cx; }
+    int GetFixedWidth() const { return Px(fixedSize_.cx); }
     void SetFixedWidth(int cx);
-    int GetFixedHeight() const { return fixedSize_.cy; }
+    int GetFixedHeight() const { return Px(fixedSize_.cy); }
     void SetFixedHeight(int cy);
-    int GetMinWidth() const { return minSize_.cx; }
+    int GetMinWidth() const { return Px(minSize_.cx); }
     void SetMinWidth(int cx);
-    int GetMaxWidth() const { return maxSize_.cx; }
+    int GetMaxWidth() const { return Px(maxSize_.cx); }
     void SetMaxWidth(int cx);
-    int GetMinHeight() const { return minSize_.cy; }
+    int GetMinHeight() const { return Px(minSize_.cy); }
     void SetMinHeight(int cy);
-    int GetMaxHeight() const { return maxSize_.cy; }
+    int GetMaxHeight() const { return Px(maxSize_.cy); }
     void SetMaxHeight(int cy);
     // The size the control asks of its layout (0 on an axis: whatever is available).
     virtual SIZE EstimateSize(SIZE available);
@@ -163,6 +164,12 @@ protected:
     virtual void DoSetPos(const RECT& rc, bool needInvalidate);
     // A child's size, padding, visibility or floating changed (a list measures its rows again).
     virtual void ChildSizeRulesChanged(CControlUI* child) {}
+    // Skin units to pixels of the manager's DPI (unchanged without a manager).
+    int Px(int value) const;
+    SIZE Px(SIZE value) const { return SIZE{Px(value.cx), Px(value.cy)}; }
+    RECT Px(const RECT& value) const {
+        return RECT{Px(value.left), Px(value.top), Px(value.right), Px(value.bottom)};
+    }
     // The text colour in effect: own, else the enclosing list row's colours, else black.
     DWORD EffectiveTextColor() const;
     const std::wstring& WideText() const;

@@ -21,5 +21,6 @@ bool ImageSlot::Draw(HDC dc, CPaintManagerUI* manager, const RECT& item, const R
         const std::string& file = resolved_->description.file;
         resolved_->image = manager ? manager->GetImage(file) : CRenderEngine::LoadSkinImage(file);
     }
-    return CRenderEngine::DrawDescribed(dc, resolved_->description, resolved_->image.get(), item, paint);
+    return CRenderEngine::DrawDescribed(dc, resolved_->description, resolved_->image.get(), item, paint,
+                                        manager ? manager->GetDpi() : 96);
 }

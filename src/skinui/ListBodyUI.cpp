@@ -111,11 +111,18 @@ void CListBodyUI::DestroySliceOfClearedRows() {
     if (cleared_.empty() && manager_) manager_->KillTimer(this, kDestroyClearedTimer);
 }
 
+int CListBodyUI::GetRowHeight() const { return Px(rowHeight_); }
+
+int CListBodyUI::RowStep() const { return Px(rowHeight_) + GetChildPadding(); }
+
 void CListBodyUI::Measure() {
-    if (measured_) return;
+    // Sizes are read in pixels of the manager's DPI: a new DPI measures every row again.
+    const int dpi = manager_ ? manager_->GetDpi() : 96;
+    if (measured_ && measuredDpi_ == dpi) return;
+    measuredDpi_ = dpi;
     if (source_) {
         // Only the end is kept: every row's top is its index times the row's step.
-        offsets_.assign(1, rowCount_ > 0 ? rowCount_ * (rowHeight_ + childPadding_) - childPadding_ : 0);
+        offsets_.assign(1, rowCount_ > 0 ? rowCount_ * RowStep() - GetChildPadding() : 0);
         widest_ = 0;
         measured_ = true;
         return;
@@ -129,7 +136,7 @@ void CListBodyUI::Measure() {
         CControlUI* row = items_[i].get();
         int height = RowHeight(row);
         top += height;
-        if (height > 0 && i + 1 < count) top += childPadding_;
+        if (height > 0 && i + 1 < count) top += GetChildPadding();
         widest_ = std::max(widest_, RowWidth(row));
     }
     offsets_[count] = top;
@@ -139,7 +146,7 @@ void CListBodyUI::Measure() {
 void CListBodyUI::MeasureAppended() {
     const size_t last = items_.size() - 1;
     int top = offsets_.back();
-    if (last > 0 && RowHeight(items_[last - 1].get()) > 0) top += childPadding_;
+    if (last > 0 && RowHeight(items_[last - 1].get()) > 0) top += GetChildPadding();
     CControlUI* row = items_[last].get();
     offsets_.back() = top;
     offsets_.push_back(top + RowHeight(row));
@@ -148,7 +155,7 @@ void CListBodyUI::MeasureAppended() {
 
 int CListBodyUI::RowTop(int index) {
     Measure();
-    if (source_) return std::max(0, std::min(index, rowCount_)) * (rowHeight_ + childPadding_);
+    if (source_) return std::max(0, std::min(index, rowCount_)) * RowStep();
     index = std::max(0, std::min(index, static_cast<int>(items_.size())));
     return offsets_[static_cast<size_t>(index)];
 }
@@ -157,7 +164,7 @@ int CListBodyUI::RowAt(int y) {
     Measure();
     if (source_) {
         if (rowCount_ == 0 || y < 0 || y >= offsets_.back()) return -1;
-        return std::min(rowCount_ - 1, y / (rowHeight_ + childPadding_));
+        return std::min(rowCount_ - 1, y / RowStep());
     }
     if (items_.empty() || y < 0 || y >= offsets_.back()) return -1;
     auto after = std::upper_bound(offsets_.begin(), offsets_.end(), y);
@@ -166,7 +173,7 @@ int CListBodyUI::RowAt(int y) {
 
 int CListBodyUI::GetScrollLineSize() const {
     // One wheel notch moves about a third of a typical row.
-    if (source_) return std::max(8, std::min(kDefaultLine, rowHeight_ / 3 + 1));
+    if (source_) return std::max(8, std::min(kDefaultLine, GetRowHeight() / 3 + 1));
     if (items_.empty()) return kDefaultLine;
     return std::max(8, std::min(kDefaultLine, RowHeight(items_.front().get()) / 3 + 1));
 }
@@ -177,6 +184,10 @@ void CListBodyUI::DoSetPos(const RECT& rc, bool needInvalidate) {
     ProcessScrollBar(widest_, offsets_.back());
     // The bars may have taken room; clamp the position to the new range.
     SIZE pos = GetScrollPos();
+    if (topRowAfterLayout_ >= 0) {
+        pos.cy = RowTop(topRowAfterLayout_);
+        topRowAfterLayout_ = -1;
+    }
     if (CScrollBarUI* bar = GetVerticalScrollBar()) bar->SetScrollPos(pos.cy);
     if (CScrollBarUI* bar = GetHorizontalScrollBar()) bar->SetScrollPos(pos.cx);
     PlaceShownRows();
@@ -270,6 +281,18 @@ void CListBodyUI::SetRowSource(IListRowSource* source, int rowHeight) {
     NeedUpdate();
 }
 
+void CListBodyUI::SetRowHeight(int rowHeight) {
+    rowHeight = std::max(1, rowHeight);
+    if (!source_ || rowHeight == rowHeight_) return;
+    // The row in view at the top stays there.
+    topRowAfterLayout_ = std::max(0, RowAt(static_cast<int>(GetScrollPos().cy)));
+    rowHeight_ = rowHeight;
+    shown_.clear();
+    CVerticalLayoutUI::RemoveAll();
+    measured_ = false;
+    NeedUpdate();
+}
+
 CListContainerElementUI* CListBodyUI::RowControlAt(size_t slot) const {
     return static_cast<CListContainerElementUI*>(items_[slot].get());
 }
@@ -277,7 +300,7 @@ CListContainerElementUI* CListBodyUI::RowControlAt(size_t slot) const {
 void CListBodyUI::Bind(CListContainerElementUI* row, int index) {
     row->SetIndex(index);
     source_->BindRow(row, index);
-    row->SetSelectedState(index >= 0 && index == owner_->GetCurSel());
+    row->SetSelectedState(index >= 0 && owner_->IsItemSelected(index));
     row->SetHotState(index >= 0 && index == owner_->GetHotItem());
 }
 
@@ -337,7 +360,7 @@ void CListBodyUI::RefreshRowStates() {
     for (size_t slot = 0; slot < items_.size(); ++slot) {
         CListContainerElementUI* row = RowControlAt(slot);
         const int index = row->GetIndex();
-        row->SetSelectedState(index >= 0 && index == owner_->GetCurSel());
+        row->SetSelectedState(index >= 0 && owner_->IsItemSelected(index));
         row->SetHotState(index >= 0 && index == owner_->GetHotItem());
     }
 }
@@ -358,7 +381,8 @@ CListContainerElementUI* CListBodyUI::RowControl(int index) {
 void CListBodyUI::PlaceSourceRows() {
     RECT content = ContentRect();
     SIZE scroll = GetScrollPos();
-    const int step = rowHeight_ + childPadding_;
+    const int step = RowStep();
+    const int height = GetRowHeight();
     const int viewHeight = content.bottom - content.top;
     int first = 0, last = 0;  // the rows in view: [first, last)
     if (rowCount_ > 0 && viewHeight > 0) {
@@ -393,7 +417,7 @@ void CListBodyUI::PlaceSourceRows() {
         }
         const LONG top = content.top + index * step - scroll.cy;
         const LONG left = content.left - scroll.cx;
-        row->SetPos(RECT{left, top, left + width, top + rowHeight_}, false);
+        row->SetPos(RECT{left, top, left + width, top + height}, false);
         now.push_back(row);
     }
     // A free control keeps what it shows (a spare asked for by index), only out of sight.

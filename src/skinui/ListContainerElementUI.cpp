@@ -1,8 +1,9 @@
 // A list row: clicks select it, the mouse makes it hot, and it paints the list's colours
-// for its state behind its children.
+// for its state behind its children and the focus cue while it is its list's current row.
 #include <cstring>
 #include <memory>
 
+#include "GdiObjects.h"
 #include "ListUI.h"
 #include "PaintManagerUI.h"
 #include "RenderEngine.h"
@@ -46,8 +47,7 @@ DWORD CListContainerElementUI::GetItemTextColor() const {
 void CListContainerElementUI::DoEvent(TEventUI& event) {
     switch (event.Type) {
         case UIEVENT_BUTTONDOWN:
-        case UIEVENT_DBLCLICK:
-        case UIEVENT_RBUTTONDOWN: {
+        case UIEVENT_DBLCLICK: {
             if (!IsEnabled()) return;
             CListUI* owner = owner_;
             int index = index_;
@@ -55,9 +55,15 @@ void CListContainerElementUI::DoEvent(TEventUI& event) {
             if (manager_) manager_->SendNotify(this, "itemclick");
             // The receiver may have removed this row or refilled the list.
             if (alive.expired() || !owner || owner->GetItemAt(index) != this) return;
-            owner->SelectItem(index, true);
+            // The keys held with the button come with the mouse message.
+            owner->ClickItem(index, static_cast<UINT>(event.wParam) & (MK_CONTROL | MK_SHIFT));
             return;
         }
+        case UIEVENT_RBUTTONDOWN:
+            // The menu comes with the button's release (the context menu event, which goes on
+            // to the list); the row it is for becomes the selection unless it is in it.
+            if (IsEnabled() && owner_) owner_->SelectForMenu(index_);
+            return;
         case UIEVENT_MOUSEENTER:
             if (IsEnabled() && owner_) owner_->SetHotItem(index_);
             return;
@@ -89,4 +95,17 @@ void CListContainerElementUI::PaintBkColor(HDC dc) {
         }
     }
     CRenderEngine::DrawFill(dc, rcItem_, GetBorderRound(), color);
+}
+
+void CListContainerElementUI::DoPaint(HDC dc, const RECT& paint) {
+    CHorizontalLayoutUI::DoPaint(dc, paint);
+    if (!owner_ || !owner_->IsFocused() || owner_->GetCurSel() != index_ || index_ < 0) return;
+    // The keyboard's place: a thin frame inside the current row, over its children.
+    RECT inside;
+    if (!IntersectRect(&inside, &paint, &rcItem_)) return;
+    skinui::ScopedDCState state(dc);
+    IntersectClipRect(dc, inside.left, inside.top, inside.right, inside.bottom);
+    RECT frame = rcItem_;
+    InflateRect(&frame, -Px(1), -Px(1));
+    CRenderEngine::DrawBorder(dc, frame, Px(1), GetBorderRound(), kListFocusCueColor);
 }

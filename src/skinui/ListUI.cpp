@@ -1,18 +1,27 @@
-// The list and its header: row bookkeeping (indexes, selection, hot row), the keyboard,
-// and the item colours rows draw with.
+// The list and its header: row bookkeeping (indexes, the selection by row index, the hot row),
+// the keyboard, the focus cue, and the item colours rows draw with.
 #include "ListUI.h"
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
+#include "GdiObjects.h"
 #include "PaintManagerUI.h"
+#include "RenderEngine.h"
 #include "ScrollBarUI.h"
 
 namespace {
 
 CListContainerElementUI* AsRow(CControlUI* control) {
     return control ? static_cast<CListContainerElementUI*>(control->GetInterface("ListContainerElement")) : nullptr;
+}
+
+std::vector<int> Range(int from, int to) {
+    std::vector<int> rows;
+    for (int i = std::min(from, to); i <= std::max(from, to); ++i) rows.push_back(i);
+    return rows;
 }
 
 }  // namespace
@@ -55,20 +64,23 @@ bool CListUI::SetItemIndex(CControlUI* control, int index) {
     int from = GetItemIndex(control);
     if (!body_->SetItemIndex(control, index)) return false;
     Reindex(std::min(from, index));
-    // The selected and hot rows may have moved: find them by their state.
-    currentSel_ = hotItem_ = -1;
-    for (int i = std::min(from, index); i <= std::max(from, index); ++i) {
-        if (CListContainerElementUI* row = AsRow(GetItemAt(i))) {
-            if (row->IsSelected()) currentSel_ = i;
-            if (row->IsHot()) hotItem_ = i;
-        }
+    // The selected, current and hot rows may have moved: find them by the rows' states.
+    CControlUI* current = currentSel_ >= 0 && currentSel_ != index ? nullptr : control;
+    if (currentSel_ >= 0 && currentSel_ != from) {
+        // The current row is another one: it moved by one place, or not at all.
+        const int lo = std::min(from, index), hi = std::max(from, index);
+        int now = currentSel_;
+        if (now >= lo && now <= hi) now += from < index ? -1 : 1;
+        current = GetItemAt(now);
     }
-    for (int i = 0; i < GetCount() && (currentSel_ < 0 || hotItem_ < 0); ++i) {
-        if (i == std::min(from, index)) i = std::max(from, index) + 1;
+    selected_.clear();
+    currentSel_ = hotItem_ = -1;
+    for (int i = 0; i < GetCount(); ++i) {
         CListContainerElementUI* row = AsRow(GetItemAt(i));
         if (!row) continue;
-        if (row->IsSelected() && currentSel_ < 0) currentSel_ = i;
-        if (row->IsHot() && hotItem_ < 0) hotItem_ = i;
+        if (row->IsSelected()) selected_.push_back(i);
+        if (row->IsHot()) hotItem_ = i;
+        if (row == current) currentSel_ = i;
     }
     return true;
 }
@@ -107,9 +119,9 @@ void CListUI::SetRowSource(IListRowSource* source, int rowHeight) {
 
 bool CListUI::InsertRows(int index, int count) {
     if (!body_->HasRowSource() || count <= 0 || index < 0 || index > GetCount()) return false;
-    body_->InsertRows(index, count);
-    if (currentSel_ >= index) currentSel_ += count;
+    ShiftSelection(index, count);
     if (hotItem_ >= index) hotItem_ += count;
+    body_->InsertRows(index, count);
     return true;
 }
 
@@ -132,6 +144,8 @@ bool CListUI::RemoveAt(int index, bool doNotDestroy) {
 
 void CListUI::RemoveAll() {
     currentSel_ = -1;
+    anchor_ = -1;
+    selected_.clear();
     hotItem_ = -1;
     body_->RemoveAll();
 }
@@ -146,17 +160,25 @@ void CListUI::Reindex(int from) {
 void CListUI::RowInserted(int index) {
     if (CListContainerElementUI* row = AsRow(GetItemAt(index))) row->SetOwner(this);
     Reindex(index);
-    if (currentSel_ >= index) ++currentSel_;
+    ShiftSelection(index, 1);
     if (hotItem_ >= index) ++hotItem_;
+}
+
+void CListUI::ShiftSelection(int from, int by) {
+    auto shift = [&](int& row) {
+        if (row >= from) row += by;
+    };
+    shift(currentSel_);
+    shift(anchor_);
+    for (int& row : selected_) shift(row);
 }
 
 void CListUI::RowRemoved(int index) {
     Reindex(index);
-    if (currentSel_ == index) {
-        currentSel_ = -1;
-    } else if (currentSel_ > index) {
-        --currentSel_;
-    }
+    if (currentSel_ == index) currentSel_ = -1;
+    if (anchor_ == index) anchor_ = -1;
+    selected_.erase(std::remove(selected_.begin(), selected_.end(), index), selected_.end());
+    ShiftSelection(index + 1, -1);
     if (hotItem_ == index) {
         hotItem_ = -1;
     } else if (hotItem_ > index) {
@@ -165,35 +187,118 @@ void CListUI::RowRemoved(int index) {
 }
 
 bool CListUI::SelectItem(int index, bool takeFocus) {
-    if (index == currentSel_) return true;
     if (index >= GetCount()) return false;
-    if (body_->HasRowSource()) {
-        // Any row can be selected, in view or not; the controls follow the index.
-        const int old = currentSel_;
-        currentSel_ = index < 0 ? -1 : index;
-        body_->RefreshRowStates();
-        if (currentSel_ >= 0) {
-            EnsureVisible(currentSel_);
-            if (takeFocus) {
-                if (CListContainerElementUI* row = body_->RowControl(currentSel_)) row->SetFocus();
-            }
-        }
-        if (manager_)
-            manager_->SendNotify(this, "itemselect", static_cast<WPARAM>(currentSel_), static_cast<LPARAM>(old));
+    if (index >= 0 && !body_->HasRowSource()) {
+        CListContainerElementUI* row = AsRow(GetItemAt(index));
+        if (!row || !row->IsVisible() || !row->IsEnabled()) return false;
+    }
+    if (index < 0) {
+        SetSelection({}, -1, false);
         return true;
     }
-    CListContainerElementUI* row = index >= 0 ? AsRow(GetItemAt(index)) : nullptr;
-    if (index >= 0 && (!row || !row->IsVisible() || !row->IsEnabled())) return false;
-    int old = currentSel_;
-    if (CListContainerElementUI* previous = AsRow(GetItemAt(old))) previous->SetSelectedState(false);
-    currentSel_ = index;
-    if (row) {
-        row->SetSelectedState(true);
-        EnsureVisible(index);
-        if (takeFocus) row->SetFocus();
-    }
-    if (manager_) manager_->SendNotify(this, "itemselect", static_cast<WPARAM>(currentSel_), static_cast<LPARAM>(old));
+    anchor_ = index;
+    SetSelection({index}, index, takeFocus);
     return true;
+}
+
+bool CListUI::IsItemSelected(int index) const {
+    return std::binary_search(selected_.begin(), selected_.end(), index);
+}
+
+void CListUI::ClickItem(int index, UINT keys) {
+    if (index < 0 || index >= GetCount()) return;
+    if (!multiSelect_ || !(keys & (MK_CONTROL | MK_SHIFT))) {
+        SelectItem(index, true);
+        return;
+    }
+    std::vector<int> rows;
+    if (keys & MK_SHIFT) {
+        // From the anchor; with Ctrl too, added to what is selected already.
+        if (anchor_ < 0 || anchor_ >= GetCount()) anchor_ = index;
+        rows = Range(anchor_, index);
+        if (keys & MK_CONTROL) {
+            std::vector<int> both;
+            std::set_union(selected_.begin(), selected_.end(), rows.begin(), rows.end(), std::back_inserter(both));
+            rows.swap(both);
+        }
+    } else {
+        rows = selected_;
+        auto at = std::lower_bound(rows.begin(), rows.end(), index);
+        if (at != rows.end() && *at == index) {
+            rows.erase(at);
+        } else {
+            rows.insert(at, index);
+        }
+        anchor_ = index;
+    }
+    SetSelection(std::move(rows), index, true);
+}
+
+void CListUI::SelectAll() {
+    if (GetCount() == 0) return;
+    if (!multiSelect_) return;
+    SetSelection(Range(0, GetCount() - 1), currentSel_ >= 0 ? currentSel_ : 0, false);
+}
+
+void CListUI::SelectForMenu(int index) {
+    if (index < 0 || index >= GetCount()) return;
+    if (IsItemSelected(index)) {
+        // The selection stays; the row right-clicked becomes the current one.
+        if (currentSel_ != index) {
+            InvalidateCurrentRow();
+            currentSel_ = index;
+            InvalidateCurrentRow();
+        }
+        SetFocus();
+        return;
+    }
+    SelectItem(index, true);
+}
+
+void CListUI::SetSelection(std::vector<int> rows, int current, bool takeFocus) {
+    const int old = currentSel_;
+    const bool changed = rows != selected_ || current != currentSel_;
+    if (changed) {
+        InvalidateCurrentRow();
+        std::vector<int> before = std::move(selected_);
+        selected_ = std::move(rows);
+        currentSel_ = current;
+        ShowSelectionOnRows(before);
+        InvalidateCurrentRow();
+    }
+    if (currentSel_ >= 0) EnsureVisible(currentSel_);
+    if (takeFocus) SetFocus();
+    if (changed && manager_)
+        manager_->SendNotify(this, "itemselect", static_cast<WPARAM>(currentSel_), static_cast<LPARAM>(old));
+}
+
+void CListUI::ShowSelectionOnRows(const std::vector<int>& before) {
+    // Rows from a source follow the indexes; the list's own rows are told one by one, only
+    // those whose state may have changed.
+    if (body_->HasRowSource()) {
+        body_->RefreshRowStates();
+        return;
+    }
+    for (int index : before) {
+        if (CListContainerElementUI* row = AsRow(GetItemAt(index))) row->SetSelectedState(IsItemSelected(index));
+    }
+    for (int index : selected_) {
+        if (CListContainerElementUI* row = AsRow(GetItemAt(index))) row->SetSelectedState(true);
+    }
+}
+
+void CListUI::InvalidateCurrentRow() {
+    if (currentSel_ < 0) {
+        Invalidate();
+        return;
+    }
+    CControlUI* row = body_->HasRowSource() ? nullptr : GetItemAt(currentSel_);
+    if (body_->HasRowSource()) {
+        for (CControlUI* shown : body_->ShownRows()) {
+            if (AsRow(shown) && AsRow(shown)->GetIndex() == currentSel_) row = shown;
+        }
+    }
+    if (row) row->Invalidate();
 }
 
 void CListUI::SetHotItem(int index) {
@@ -276,36 +381,79 @@ CScrollBarUI* CListUI::GetVerticalScrollBar() const { return body_->GetVerticalS
 
 CScrollBarUI* CListUI::GetHorizontalScrollBar() const { return body_->GetHorizontalScrollBar(); }
 
+void CListUI::MoveWithKeys(int target, bool extend) {
+    target = std::max(0, std::min(GetCount() - 1, target));
+    if (extend && multiSelect_) {
+        if (anchor_ < 0 || anchor_ >= GetCount()) anchor_ = currentSel_ >= 0 ? currentSel_ : target;
+        SetSelection(Range(anchor_, target), target, true);
+        return;
+    }
+    SelectItem(target, true);
+}
+
+bool CListUI::KeyDown(TEventUI& event) {
+    const bool shift = (event.wKeyState & MK_SHIFT) != 0;
+    if (event.chKey == 'A' && (event.wKeyState & MK_CONTROL) && multiSelect_) {
+        SelectAll();
+        return true;
+    }
+    const int page = std::max(1, body_->GetHeight() / std::max(1, body_->RowTop(1)));
+    switch (event.chKey) {
+        case VK_UP:
+            MoveWithKeys(currentSel_ - 1, shift);
+            return true;
+        case VK_DOWN:
+            MoveWithKeys(currentSel_ + 1, shift);
+            return true;
+        case VK_PRIOR:
+            MoveWithKeys(currentSel_ - page, shift);
+            return true;
+        case VK_NEXT:
+            MoveWithKeys(currentSel_ + page, shift);
+            return true;
+        case VK_HOME:
+            MoveWithKeys(0, shift);
+            return true;
+        case VK_END:
+            MoveWithKeys(GetCount() - 1, shift);
+            return true;
+        case VK_SPACE:
+            // Ctrl+Space toggles the current row, as Ctrl-click does.
+            if (!(event.wKeyState & MK_CONTROL) || currentSel_ < 0) return false;
+            ClickItem(currentSel_, MK_CONTROL);
+            return true;
+        default:
+            return false;
+    }
+}
+
 void CListUI::DoEvent(TEventUI& event) {
-    if (event.Type == UIEVENT_KEYDOWN && IsEnabled() && GetCount() > 0) {
-        int page = std::max(1, body_->GetHeight() / std::max(1, body_->RowTop(1)));
-        int target = currentSel_;
-        switch (event.chKey) {
-            case VK_UP:
-                target = std::max(0, currentSel_ - 1);
-                break;
-            case VK_DOWN:
-                target = std::min(GetCount() - 1, currentSel_ + 1);
-                break;
-            case VK_PRIOR:
-                target = std::max(0, currentSel_ - page);
-                break;
-            case VK_NEXT:
-                target = std::min(GetCount() - 1, currentSel_ + page);
-                break;
-            case VK_HOME:
-                target = 0;
-                break;
-            case VK_END:
-                target = GetCount() - 1;
-                break;
-            default:
-                return CVerticalLayoutUI::DoEvent(event);
+    if (event.Type == UIEVENT_KEYDOWN && IsEnabled() && GetCount() > 0 && KeyDown(event)) return;
+    if (event.Type == UIEVENT_SETFOCUS || event.Type == UIEVENT_KILLFOCUS) InvalidateCurrentRow();
+    if (event.Type == UIEVENT_CONTEXTMENU && IsEnabled() && manager_) {
+        // The menu key or Shift+F10: the menu of the current row, below its top-left corner.
+        int index = currentSel_;
+        POINT at = event.ptMouse;
+        if (index >= 0 && index < GetCount() && (at.x < 0 || at.y < 0)) {
+            EnsureVisible(index);
+            if (CControlUI* row = GetItemAt(index)) at = POINT{row->GetPos().left + 16, row->GetPos().top + 16};
         }
-        SelectItem(target, true);
+        manager_->SendNotify(this, "menu", static_cast<WPARAM>(index), MAKELPARAM(at.x, at.y));
         return;
     }
     CVerticalLayoutUI::DoEvent(event);
+}
+
+void CListUI::DoPaint(HDC dc, const RECT& paint) {
+    CVerticalLayoutUI::DoPaint(dc, paint);
+    // With the keyboard here and no current row, the cue frames the whole list.
+    if (IsFocused() && (currentSel_ < 0 || currentSel_ >= GetCount())) {
+        RECT inside;
+        if (!IntersectRect(&inside, &paint, &rcItem_)) return;
+        skinui::ScopedDCState state(dc);
+        IntersectClipRect(dc, inside.left, inside.top, inside.right, inside.bottom);
+        CRenderEngine::DrawBorder(dc, rcItem_, Px(1), SIZE{}, kListFocusCueColor);
+    }
 }
 
 void CListUI::SetAttribute(const char* name, const char* value) {
@@ -341,6 +489,8 @@ void CListUI::SetAttribute(const char* name, const char* value) {
         info_.dwDisabledBkColor = ParseColorValue(value);
     } else if (key == "itemshowhtml") {
         info_.bShowHtml = yes;
+    } else if (key == "multiselect") {
+        SetMultiSelect(yes);
     } else {
         CVerticalLayoutUI::SetAttribute(name, value);
     }

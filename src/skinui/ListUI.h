@@ -1,8 +1,10 @@
 // The list: a header strip over a scrolling body of rows. Rows are usually built from a row
 // layout file (a ListContainerElement at its root) and inserted with a height; each row may
 // carry a tag. Clicking a row sends "itemclick" (sender the row), then selects it, which
-// sends "itemselect" (sender the list, wParam the new index, lParam the old). A row's
-// parent is the list's body, and the body's parent is the list.
+// sends "itemselect" (sender the list, wParam the current index, lParam the old). A right
+// click selects as Windows lists do, and the context menu that follows it (or the menu key)
+// sends "menu" (sender the list, wParam the current row, lParam the point in the window's
+// client area). A row's parent is the list's body, and the body's parent is the list.
 //
 // The body lays out and paints only the rows in view, so a list of many thousands of rows
 // scrolls as fast as a short one. A list given a row source (IListRowSource) keeps no control
@@ -13,6 +15,9 @@
 
 class CListUI;
 class CListContainerElementUI;
+
+// The focus cue's colour: the skin's accent, which stands out on the dark and the light rows.
+inline constexpr DWORD kListFocusCueColor = 0xFF1CA3E9;
 
 // The owner of a list's row data. A row control may show another row after any layout, so
 // the owner keeps nothing but data per row.
@@ -74,9 +79,15 @@ public:
     // The rows currently laid out (those in view).
     const std::vector<CControlUI*>& ShownRows() const { return shown_; }
 
-    // Rows from a source: every row rowHeight high, row controls only for the rows in view.
-    // Only while the body holds no row.
+    // Rows from a source: every row rowHeight high (in skin units, scaled by the DPI like the
+    // skin's own sizes), row controls only for the rows in view. Only while the body holds no row.
     void SetRowSource(IListRowSource* source, int rowHeight);
+    // Another height for the rows from a source, also while rows are listed: the row controls
+    // are destroyed (the source makes new ones, possibly of another layout, at the next
+    // layout), the rows are measured again, and the row at the top of the view stays there.
+    void SetRowHeight(int rowHeight);
+    // The rows' height in pixels at the manager's DPI.
+    int GetRowHeight() const;
     bool HasRowSource() const { return source_ != nullptr; }
     // The number of rows (with a source, rows need not have controls).
     int RowCount() const { return source_ ? rowCount_ : GetCount(); }
@@ -107,11 +118,15 @@ private:
     // A row appended to measured rows extends the offsets instead of measuring them all.
     void MeasureAppended();
     void PlaceShownRows();
+    // The distance from one source row's top to the next one's, in pixels.
+    int RowStep() const;
 
     CListUI* owner_;
     std::vector<int> offsets_;  // offsets_[i]: top of row i; one more entry for the end
     int widest_ = 0;
     bool measured_ = false;
+    int measuredDpi_ = 0;
+    int topRowAfterLayout_ = -1;  // a row to scroll to the top at the next layout
     std::vector<CControlUI*> shown_;
     std::vector<std::unique_ptr<CControlUI>> cleared_;  // out of the tree, destroyed by the timer
     IListRowSource* source_ = nullptr;                  // not owned
@@ -143,17 +158,38 @@ public:
     void RemoveAll() override;
     // Inserts a row at index with the given height (the list owns it from then on).
     bool InsertItem(CControlUI* row, int index, int height);
-    // Rows whose data the source keeps (see IListRowSource); only while the list is empty.
+    // Rows whose data the source keeps (see IListRowSource), rowHeight in skin units; only
+    // while the list is empty.
     void SetRowSource(IListRowSource* source, int rowHeight);
+    // With a source: another row height, also while rows are listed (see CListBodyUI).
+    void SetRowHeight(int rowHeight) { body_->SetRowHeight(rowHeight); }
     // With a source: count rows come in at index (their data is already at the source).
     bool InsertRows(int index, int count);
     // With a source: every row control shows its row again.
     void RefreshRows();
 
+    // The current row: the one last clicked or moved to with the keys (-1: none). In a
+    // single-selection list it is the selected row.
     int GetCurSel() const { return currentSel_; }
-    // Selects a row (-1: none) and scrolls it into view; takeFocus also gives it the
-    // keyboard. Selecting the selected row again changes nothing and sends nothing.
+    // Selects only this row (-1: none), makes it the current row and scrolls it into view;
+    // takeFocus also gives the list the keyboard. Selecting the only selected row again
+    // changes nothing and sends nothing. Every change of the selection sends "itemselect".
     bool SelectItem(int index, bool takeFocus = false);
+
+    // Several selected rows, as Windows lists do it: Ctrl-click toggles a row, Shift-click
+    // selects from the anchor (the last row clicked without Shift) to the clicked one, Ctrl+A
+    // selects every row. Off unless the skin or the owner turns it on. The selection is held
+    // by row index, so a row selected out of view stays selected.
+    void SetMultiSelect(bool multiple) { multiSelect_ = multiple; }
+    bool IsMultiSelect() const { return multiSelect_; }
+    bool IsItemSelected(int index) const;
+    // The selected rows' indexes, ascending.
+    const std::vector<int>& GetSelectedItems() const { return selected_; }
+    // A click on the row with these keys down (MK_CONTROL, MK_SHIFT); takes the focus.
+    void ClickItem(int index, UINT keys);
+    void SelectAll();
+    // A right click: a row outside the selection becomes the selection; one inside keeps it.
+    void SelectForMenu(int index);
     int GetHotItem() const { return hotItem_; }
     void SetHotItem(int index);
     void EnsureVisible(int index);
@@ -174,6 +210,8 @@ public:
 
     void DoEvent(TEventUI& event) override;
     void SetAttribute(const char* name, const char* value) override;
+    // The focus cue: a frame around the current row while the list has the keyboard.
+    void DoPaint(HDC dc, const RECT& paint) override;
 
 protected:
     void DoSetPos(const RECT& rc, bool needInvalidate) override;
@@ -184,11 +222,22 @@ private:
     void Reindex(int from);
     void RowInserted(int index);
     void RowRemoved(int index);
+    void ShiftSelection(int from, int by);
+    // Makes `rows` (ascending) the selection and `current` the current row, shows it on the
+    // row controls and sends "itemselect" when anything changed.
+    void SetSelection(std::vector<int> rows, int current, bool takeFocus);
+    void ShowSelectionOnRows(const std::vector<int>& before);
+    void MoveWithKeys(int target, bool extend);
+    bool KeyDown(TEventUI& event);
+    void InvalidateCurrentRow();
 
     CListHeaderUI* header_;  // owned by the layout's children
     CListBodyUI* body_;      // likewise
     TListInfoUI info_;
     int currentSel_ = -1;
+    int anchor_ = -1;            // where a Shift-click's range starts
+    std::vector<int> selected_;  // ascending
+    bool multiSelect_ = false;
     int hotItem_ = -1;
     int ensureAfterLayout_ = -1;
 };
@@ -215,6 +264,7 @@ public:
 
     void DoEvent(TEventUI& event) override;
     void PaintBkColor(HDC dc) override;
+    void DoPaint(HDC dc, const RECT& paint) override;
 
 private:
     friend class CListUI;

@@ -1,12 +1,15 @@
 // Window messages into control events: the mouse (hot, pushed and captured controls), the
-// keyboard to the focused control, timers, the tooltip, painting and queued notifications.
+// keyboard to the focused control and Tab between controls, timers, the tooltip, painting
+// and queued notifications.
 #include <windowsx.h>
 
 #include <algorithm>
 
+#include "ButtonUI.h"
 #include "ControlUI.h"
 #include "PaintManagerShared.h"
 #include "PaintManagerUI.h"
+#include "RenderEngine.h"
 #include "SkinText.h"
 #include "SystemLibrary.h"
 
@@ -118,7 +121,64 @@ bool RunFilters(std::vector<IMessageFilterUI*> filters, UINT uMsg, WPARAM wParam
     return false;
 }
 
+// A button that shows nothing a person could act on: no text, no tip, and no picture for the
+// pointer over it or pressing it (a logo).
+bool IsDecoration(CControlUI* control) {
+    auto* button = static_cast<CButtonUI*>(control->GetInterface("Button"));
+    return button && button->GetText().empty() && button->GetToolTip().empty() && button->GetHotImage().empty() &&
+           button->GetPushedImage().empty();
+}
+
+// A control the keyboard can reach: it takes the focus, is laid out, is no decoration, and is
+// not part of a list's row, which the list's own keys reach.
+bool IsTabStop(CControlUI* control) {
+    if (!(control->GetControlFlags() & UIFLAG_TABSTOP)) return false;
+    const RECT& at = control->GetPos();
+    if (at.right <= at.left || at.bottom <= at.top) return false;
+    if (IsDecoration(control)) return false;
+    for (CControlUI* up = control->GetParent(); up; up = up->GetParent()) {
+        if (up->GetInterface("List")) return false;
+    }
+    return true;
+}
+
+CControlUI* CALLBACK CollectTabStop(CControlUI* control, LPVOID stops) {
+    if (IsTabStop(control)) static_cast<std::vector<CControlUI*>*>(stops)->push_back(control);
+    return nullptr;
+}
+
 }  // namespace
+
+bool CPaintManagerUI::MoveFocus(bool forward) {
+    if (!root_) return false;
+    std::vector<CControlUI*> stops;
+    root_->FindControl(CollectTabStop, &stops, UIFIND_VISIBLE | UIFIND_ENABLED | UIFIND_ME_FIRST);
+    if (stops.empty()) return false;
+    const auto at = std::find(stops.begin(), stops.end(), focus_);
+    size_t next = 0;
+    if (at == stops.end()) {
+        next = forward ? 0 : stops.size() - 1;
+    } else {
+        const size_t index = static_cast<size_t>(at - stops.begin());
+        next = forward ? (index + 1) % stops.size() : (index + stops.size() - 1) % stops.size();
+    }
+    focusCues_ = true;
+    SetFocus(stops[next]);
+    stops[next]->Invalidate();
+    return true;
+}
+
+void CPaintManagerUI::PaintFocusCue(HDC dc, const RECT& paint) {
+    if (!focusCues_ || !focus_ || !focus_->IsVisible() || focus_->GetInterface("List")) return;
+    RECT frame = focus_->GetPos();
+    RECT inside;
+    if (!IntersectRect(&inside, &paint, &frame)) return;
+    // Inside the control, so that the control's own repaint takes the frame along.
+    InflateRect(&frame, -Scale(2), -Scale(2));
+    skinui::ScopedDCState state(dc);
+    IntersectClipRect(dc, inside.left, inside.top, inside.right, inside.bottom);
+    CRenderEngine::DrawBorder(dc, frame, Scale(1), focus_->GetBorderRound(), 0xFFFFFFFF);
+}
 
 bool CPaintManagerUI::PreMessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LRESULT& lRes) {
     return RunFilters(preFilters_, uMsg, wParam, lParam, lRes);
@@ -133,8 +193,13 @@ bool CPaintManagerUI::TranslateMessage(const MSG* msg) {
     auto containerOf = [](HWND window) -> HWND {
         return (GetWindowLongPtr(window, GWL_STYLE) & WS_CHILD) ? GetParent(window) : nullptr;
     };
+    // Tab in a native edit box of ours moves on as it does between the skin's controls.
+    const bool tab = msg->message == WM_KEYDOWN && msg->wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0 &&
+                     GetKeyState(VK_MENU) >= 0 && (GetWindowLongPtr(msg->hwnd, GWL_STYLE) & WS_CHILD);
     for (HWND window = msg->hwnd; window; window = keyboard ? containerOf(window) : nullptr) {
         for (CPaintManagerUI* manager : skinui::AllManagers()) {
+            if (tab && window != msg->hwnd && manager->hWnd_ == window && manager->MoveFocus(GetKeyState(VK_SHIFT) >= 0))
+                return true;
             LRESULT result = 0;
             if (manager->hWnd_ == window &&
                 manager->PreMessageHandler(msg->message, msg->wParam, msg->lParam, result)) {
@@ -166,10 +231,11 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
             return false;
         case WM_GETMINMAXINFO: {
             auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-            if (minInfo_.cx > 0) info->ptMinTrackSize.x = minInfo_.cx;
-            if (minInfo_.cy > 0) info->ptMinTrackSize.y = minInfo_.cy;
-            if (maxInfo_.cx > 0) info->ptMaxTrackSize.x = maxInfo_.cx;
-            if (maxInfo_.cy > 0) info->ptMaxTrackSize.y = maxInfo_.cy;
+            const SIZE minimum = GetMinInfo(), maximum = GetMaxInfo();
+            if (minimum.cx > 0) info->ptMinTrackSize.x = minimum.cx;
+            if (minimum.cy > 0) info->ptMinTrackSize.y = minimum.cy;
+            if (maximum.cx > 0) info->ptMaxTrackSize.x = maximum.cx;
+            if (maximum.cy > 0) info->ptMaxTrackSize.y = maximum.cy;
             return false;
         }
         case WM_TIMER:
@@ -178,7 +244,17 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
                 return true;
             }
             if (wParam == kToolTipWatchTimer) {
-                if (!ToolTipStillWanted(toolTipControl_)) HideToolTip();
+                if (!ToolTipStillWanted(toolTipControl_)) {
+                    HideToolTip();
+                } else if (toolTipControl_ && toolTipControl_->GetToolTip() != shownToolTip_) {
+                    // The control changed its tip under the pointer (a button that changed its
+                    // meaning): the tip on screen follows it.
+                    if (toolTipControl_->GetToolTip().empty()) {
+                        HideToolTip();
+                    } else {
+                        ShowToolTip(toolTipControl_);
+                    }
+                }
                 return true;
             }
             for (const TimerInfo& timer : timers_) {
@@ -268,6 +344,12 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
             return false;
         }
         case WM_CONTEXTMENU: {
+            // From the keyboard (the menu key, Shift+F10) there is no point: the menu is the
+            // focused control's.
+            if (lParam == -1) {
+                SendEvent(focus_, UIEVENT_CONTEXTMENU, POINT{-1, -1}, wParam, lParam);
+                return false;
+            }
             POINT pt = PointOf(lParam);
             ScreenToClient(hWnd_, &pt);
             SendEvent(FindControl(pt), UIEVENT_CONTEXTMENU, pt, wParam, lParam);
@@ -294,6 +376,10 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
         }
         case WM_KEYDOWN:
         case WM_CHAR:
+            if (wParam == VK_TAB && GetKeyState(VK_CONTROL) >= 0 && GetKeyState(VK_MENU) >= 0) {
+                if (uMsg == WM_KEYDOWN) MoveFocus(GetKeyState(VK_SHIFT) >= 0);
+                return true;
+            }
             if (!focus_) return false;
             SendEvent(focus_, uMsg == WM_KEYDOWN ? UIEVENT_KEYDOWN : UIEVENT_CHAR, lastMouse_, wParam, lParam);
             return false;

@@ -12,6 +12,7 @@
 #include "SkinImage.h"
 #include "SkinResources.h"
 #include "SkinText.h"
+#include "WindowWnd.h"
 
 namespace skinui {
 
@@ -84,7 +85,19 @@ const std::string& CPaintManagerUI::GetLastResourceError() { return skinui::Last
 
 void CPaintManagerUI::Init(HWND hWnd) {
     hWnd_ = hWnd;
+    dpi_ = skinui::WindowDpi(hWnd);
     NeedUpdate();
+}
+
+void CPaintManagerUI::SetDpi(int dpi) {
+    if (dpi <= 0 || dpi == dpi_) return;
+    dpi_ = dpi;
+    for (auto& entry : fonts_) entry->font.Reset();
+    defaultFont_.font.Reset();
+    fontVariants_.clear();
+    if (root_) root_->NeedUpdate();
+    NeedUpdate();
+    Invalidate();
 }
 
 HDC CPaintManagerUI::GetPaintDC() const {
@@ -107,7 +120,7 @@ void CPaintManagerUI::SetInitSize(int cx, int cy) {
     initSize_ = SIZE{cx, cy};
     // Only the window's own layout sizes the window, before its tree is attached.
     if (!root_ && hWnd_) {
-        SetWindowPos(hWnd_, nullptr, 0, 0, cx, cy, SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
+        SetWindowPos(hWnd_, nullptr, 0, 0, Scale(cx), Scale(cy), SWP_NOZORDER | SWP_NOMOVE | SWP_NOACTIVATE);
     }
 }
 
@@ -123,7 +136,7 @@ void CPaintManagerUI::EnsureFont(FontEntry& entry) {
     std::wstring face = InstalledFace(Utf8ToWide(entry.info.sFontName));
     face.resize(std::min<size_t>(face.size(), LF_FACESIZE - 1));
     std::copy(face.begin(), face.end(), log.lfFaceName);
-    log.lfHeight = -entry.info.iSize;
+    log.lfHeight = -Scale(entry.info.iSize);
     log.lfWeight = entry.info.bBold ? FW_BOLD : FW_NORMAL;
     log.lfItalic = entry.info.bItalic;
     log.lfUnderline = entry.info.bUnderline;
@@ -460,6 +473,7 @@ void CPaintManagerUI::PaintWindow() {
                 IntersectClipRect(backDC_.Get(), paint.left, paint.top, paint.right, paint.bottom);
                 CRenderEngine::DrawColor(backDC_.Get(), paint, 0xFFFFFFFF);
                 root_->DoPaint(backDC_.Get(), paint);
+                PaintFocusCue(backDC_.Get(), paint);
             }
             BitBlt(dc, paint.left, paint.top, paint.right - paint.left, paint.bottom - paint.top, backDC_.Get(),
                    paint.left, paint.top, SRCCOPY);
@@ -478,6 +492,7 @@ void CPaintManagerUI::PaintTo(HDC dc, const RECT& rc, const RECT& paint) {
     skinui::ScopedDCState state(dc);
     IntersectClipRect(dc, paint.left, paint.top, paint.right, paint.bottom);
     root_->DoPaint(dc, paint);
+    PaintFocusCue(dc, paint);
 }
 
 // Finding controls.

@@ -61,19 +61,31 @@ public:
     POINT GetMousePos() const { return lastMouse_; }
     SIZE GetClientSize() const;
 
-    // Window attributes of the layout (<Window size= mininfo= caption= roundcorner= sizebox=>).
-    SIZE GetInitSize() const { return initSize_; }
+    // The skin is written for 96 dots per inch: its sizes, paddings, insets, font sizes and
+    // picture places are multiplied by dpi/96 wherever layout and painting read them, so a
+    // new DPI (a move to another monitor) only needs new fonts and a new layout.
+    int GetDpi() const { return dpi_; }
+    void SetDpi(int dpi);
+    int Scale(int value) const { return MulDiv(value, dpi_, 96); }
+    SIZE Scale(SIZE value) const { return SIZE{Scale(value.cx), Scale(value.cy)}; }
+    RECT Scale(const RECT& value) const {
+        return RECT{Scale(value.left), Scale(value.top), Scale(value.right), Scale(value.bottom)};
+    }
+
+    // Window attributes of the layout (<Window size= mininfo= caption= roundcorner= sizebox=>),
+    // set in skin units and read in pixels.
+    SIZE GetInitSize() const { return Scale(initSize_); }
     void SetInitSize(int cx, int cy);
-    SIZE GetMinInfo() const { return minInfo_; }
+    SIZE GetMinInfo() const { return Scale(minInfo_); }
     void SetMinInfo(int cx, int cy);
-    SIZE GetMaxInfo() const { return maxInfo_; }
+    SIZE GetMaxInfo() const { return Scale(maxInfo_); }
     void SetMaxInfo(int cx, int cy);
     // Left and right are margins from the window's sides; top and bottom bound the band.
-    const RECT& GetCaptionRect() const { return caption_; }
+    RECT GetCaptionRect() const { return Scale(caption_); }
     void SetCaptionRect(const RECT& rc) { caption_ = rc; }
-    SIZE GetRoundCorner() const { return roundCorner_; }
+    SIZE GetRoundCorner() const { return Scale(roundCorner_); }
     void SetRoundCorner(int cx, int cy) { roundCorner_ = SIZE{cx, cy}; }
-    const RECT& GetSizeBox() const { return sizeBox_; }
+    RECT GetSizeBox() const { return Scale(sizeBox_); }
     void SetSizeBox(const RECT& rc) { sizeBox_ = rc; }
 
     // Fonts: a table by index; -1 or an unknown index means the default font.
@@ -145,6 +157,13 @@ public:
 
     CControlUI* GetFocus() const { return focus_; }
     void SetFocus(CControlUI* control);
+    // Tab and Shift+Tab: the focus goes to the next (previous) control that takes the keyboard,
+    // in the order of the tree, round the end. A list is one stop; the controls inside its rows
+    // are not stops. False when no control takes it.
+    bool MoveFocus(bool forward);
+    // Once the keyboard has moved the focus, the focused control is framed (lists frame their
+    // current row themselves).
+    bool FocusCuesShown() const { return focusCues_; }
     CControlUI* GetHotControl() const { return hot_; }
     CControlUI* GetPushedControl() const { return pushed_; }
     void SetCapture();
@@ -215,6 +234,7 @@ private:
     // no other window of this program lies under the pointer.
     bool ToolTipStillWanted(CControlUI* control) const;
     void PaintWindow();
+    void PaintFocusCue(HDC dc, const RECT& paint);
     // Hands the gathered area to the window; stops the clock's timer after a quiet tick.
     void PaintClockTick();
     void ResetBackBuffer(int width, int height);
@@ -228,6 +248,7 @@ private:
     std::vector<CControlUI*> pendingLayout_;
     std::vector<CControlUI*> layoutBatch_;
 
+    int dpi_ = 96;
     SIZE initSize_ = {};
     SIZE minInfo_ = {};
     SIZE maxInfo_ = {};
@@ -248,6 +269,7 @@ private:
     std::map<std::string, std::vector<CControlUI*>> optionGroups_;
 
     CControlUI* focus_ = nullptr;
+    bool focusCues_ = false;
     CControlUI* hot_ = nullptr;
     CControlUI* pushed_ = nullptr;
     bool captured_ = false;

@@ -101,7 +101,7 @@ std::shared_ptr<SkinImage> CRenderEngine::LoadSkinImage(const std::string& name)
 }
 
 void CRenderEngine::DrawImage(HDC dc, const SkinImage& image, const RECT& dest, const RECT& paint, RECT source,
-                              const RECT& corner, BYTE fade, bool hole) {
+                              const RECT& corner, BYTE fade, bool hole, const RECT* destCorner) {
     RECT visible;
     if (!IntersectRect(&visible, &dest, &paint)) return;
     RECT bounds = {0, 0, image.Width(), image.Height()};
@@ -125,8 +125,9 @@ void CRenderEngine::DrawImage(HDC dc, const SkinImage& image, const RECT& dest, 
         return;
     }
     // Corners never grow beyond half the destination.
-    LONG l = std::min<LONG>(corner.left, dw / 2), r = std::min<LONG>(corner.right, dw / 2);
-    LONG t = std::min<LONG>(corner.top, dh / 2), b = std::min<LONG>(corner.bottom, dh / 2);
+    const RECT& to = destCorner ? *destCorner : corner;
+    LONG l = std::min<LONG>(to.left, dw / 2), r = std::min<LONG>(to.right, dw / 2);
+    LONG t = std::min<LONG>(to.top, dh / 2), b = std::min<LONG>(to.bottom, dh / 2);
     const LONG dx[4] = {dest.left, dest.left + l, dest.right - r, dest.right};
     const LONG dy[4] = {dest.top, dest.top + t, dest.bottom - b, dest.bottom};
     const LONG sx[4] = {source.left, source.left + corner.left, source.right - corner.right, source.right};
@@ -141,18 +142,30 @@ void CRenderEngine::DrawImage(HDC dc, const SkinImage& image, const RECT& dest, 
 }
 
 bool CRenderEngine::DrawDescribed(HDC dc, const ImageDescription& description, const SkinImage* image,
-                                  const RECT& item, const RECT& paint) {
+                                  const RECT& item, const RECT& paint, int dpi) {
     if (!image) return false;
+    auto scale = [dpi](LONG value) { return static_cast<LONG>(MulDiv(value, dpi, 96)); };
+    auto scaleRect = [&](const RECT& rc) { return RECT{scale(rc.left), scale(rc.top), scale(rc.right), scale(rc.bottom)}; };
     RECT dest = item;
     if (description.hasDest) {
-        dest = RECT{item.left + description.dest.left, item.top + description.dest.top,
-                    item.left + description.dest.right, item.top + description.dest.bottom};
+        const RECT at = scaleRect(description.dest);
+        dest = RECT{item.left + at.left, item.top + at.top, item.left + at.right, item.top + at.bottom};
     }
     RECT source = description.hasSource ? description.source : RECT{0, 0, image->Width(), image->Height()};
+    const RECT& corner = description.corner;
+    const bool hasCorner = corner.left || corner.top || corner.right || corner.bottom;
     // A destination reaching past the control ends at the control's edge and the picture is
     // fitted into what remains, as the skin's rectangles were drawn for.
     if (!IntersectRect(&dest, &dest, &item)) return true;
-    DrawImage(dc, *image, dest, paint, source, description.corner, description.fade, description.hole);
+    if (dpi != 96 && description.hasSource && !hasCorner) {
+        // A cell of a strip is resampled on its own, so that its neighbours do not bleed in.
+        image = image->ScaledPart(source, dest.right - dest.left, dest.bottom - dest.top);
+        source = RECT{0, 0, image->Width(), image->Height()};
+    }
+    // Nine-part pictures keep their source borders and draw them at the DPI's width: their
+    // middle parts are uniform, and a resampled copy would blur them into their borders.
+    const RECT destCorner = scaleRect(corner);
+    DrawImage(dc, *image, dest, paint, source, corner, description.fade, description.hole, &destCorner);
     return true;
 }
 
@@ -162,7 +175,7 @@ bool CRenderEngine::DrawImageString(HDC dc, CPaintManagerUI* manager, const RECT
     ImageDescription description = ImageDescription::Parse(text);
     std::shared_ptr<SkinImage> image =
         manager ? manager->GetImage(description.file) : LoadSkinImage(description.file);
-    return DrawDescribed(dc, description, image.get(), item, paint);
+    return DrawDescribed(dc, description, image.get(), item, paint, manager ? manager->GetDpi() : 96);
 }
 
 void CRenderEngine::DrawColor(HDC dc, const RECT& rc, DWORD argb) {

@@ -17,15 +17,18 @@ public:
     // missing or no picture. Width and height are the picture's pixel size.
     static std::shared_ptr<SkinImage> LoadSkinImage(const std::string& name);
 
-    // Draws `source` of the picture into `dest`, keeping `corner` borders unstretched.
+    // Draws `source` of the picture into `dest`, keeping `corner` borders unstretched; the
+    // borders take destCorner in dest (when given: corners drawn at another DPI).
     static void DrawImage(HDC dc, const SkinImage& image, const RECT& dest, const RECT& paint, RECT source,
-                          const RECT& corner, BYTE fade = 255, bool hole = false);
+                          const RECT& corner, BYTE fade = 255, bool hole = false, const RECT* destCorner = nullptr);
     // Draws a described picture into a control's rectangle `item`; the picture keeps the
     // alpha of its pixels. False when nothing was drawn.
     static bool DrawImageString(HDC dc, CPaintManagerUI* manager, const RECT& item, const RECT& paint,
                                 const std::string& description);
+    // The description's places (dest, corner) are skin units, drawn at dpi/96; a part of a
+    // picture strip is then resampled on its own (bicubic) to the size it is drawn at.
     static bool DrawDescribed(HDC dc, const ImageDescription& description, const SkinImage* image, const RECT& item,
-                              const RECT& paint);
+                              const RECT& paint, int dpi = 96);
 
     static void DrawColor(HDC dc, const RECT& rc, DWORD argb);
     // A background: rounded (anti-aliased) when round is not 0 x 0.

@@ -130,3 +130,26 @@ const SkinImage* SkinImage::Scaled(int width, int height) const {
     scaled_.push_back(std::move(scaled));
     return scaled_.back().get();
 }
+
+const SkinImage* SkinImage::ScaledPart(const RECT& part, int width, int height) const {
+    const RECT whole = {0, 0, width_, height_};
+    RECT inside;
+    if (!IntersectRect(&inside, &part, &whole)) return this;
+    if (EqualRect(&inside, &whole)) return Scaled(width, height);
+    for (const auto& kept : parts_) {
+        if (EqualRect(&kept.first, &inside)) return kept.second->Scaled(width, height);
+    }
+    const int w = inside.right - inside.left, h = inside.bottom - inside.top;
+    std::vector<uint32_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (int y = 0; y < h; ++y) {
+        const uint32_t* row = pixels_ + static_cast<size_t>(inside.top + y) * static_cast<size_t>(width_) + inside.left;
+        std::copy(row, row + w, pixels.begin() + static_cast<ptrdiff_t>(y) * w);
+    }
+    std::shared_ptr<SkinImage> cut = FromPixels(w, h, pixels.data());
+    if (!cut) return this;
+    cut->hasAlpha_ = hasAlpha_;
+    // Strips have a handful of cells (normal, hot, pushed...) in use at once.
+    if (parts_.size() == kScaledKept * 4) parts_.erase(parts_.begin());
+    parts_.emplace_back(inside, cut);
+    return cut->Scaled(width, height);
+}

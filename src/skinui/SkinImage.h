@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GdiObjects.h"
@@ -27,6 +28,9 @@ public:
     // The whole picture smoothly resampled to width x height; a few sizes are kept, since a
     // row preview is drawn at one size again and again.
     const SkinImage* Scaled(int width, int height) const;
+    // A part of the picture on its own, resampled to width x height: a cell of a picture
+    // strip drawn at another DPI, without its neighbours bleeding in. A few parts are kept.
+    const SkinImage* ScaledPart(const RECT& part, int width, int height) const;
 
 private:
     SkinImage() = default;
@@ -38,6 +42,7 @@ private:
     uint32_t* pixels_ = nullptr;  // owned by bitmap_
     skinui::UniqueBitmap bitmap_;
     mutable std::vector<std::unique_ptr<SkinImage>> scaled_;
+    mutable std::vector<std::pair<RECT, std::shared_ptr<SkinImage>>> parts_;
 };
 
 namespace skinui {

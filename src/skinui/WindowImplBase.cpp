@@ -4,6 +4,7 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "ControlUI.h"
@@ -114,25 +115,49 @@ LRESULT WindowImplBase::OnNcCalcSize(UINT, WPARAM, LPARAM, bool&) { return 0; }
 
 LRESULT WindowImplBase::OnNcPaint(UINT, WPARAM, LPARAM, bool&) { return 0; }
 
+LRESULT SizingEdgeAt(POINT pt, const RECT& client, const RECT& box) {
+    if (!PtInRect(&client, pt)) return HTNOWHERE;
+    // A corner reaches twice the margin's width along both edges, so that it is no
+    // one-pixel target.
+    const LONG cornerX = std::max(box.left, box.right) * 2, cornerY = std::max(box.top, box.bottom) * 2;
+    const bool top = pt.y < client.top + box.top, bottom = pt.y >= client.bottom - box.bottom;
+    const bool left = pt.x < client.left + box.left, right = pt.x >= client.right - box.right;
+    const bool nearLeft = pt.x < client.left + cornerX, nearRight = pt.x >= client.right - cornerX;
+    const bool nearTop = pt.y < client.top + cornerY, nearBottom = pt.y >= client.bottom - cornerY;
+    if ((top && nearLeft) || (left && nearTop)) return HTTOPLEFT;
+    if ((top && nearRight) || (right && nearTop)) return HTTOPRIGHT;
+    if ((bottom && nearLeft) || (left && nearBottom)) return HTBOTTOMLEFT;
+    if ((bottom && nearRight) || (right && nearBottom)) return HTBOTTOMRIGHT;
+    if (top) return HTTOP;
+    if (bottom) return HTBOTTOM;
+    if (left) return HTLEFT;
+    if (right) return HTRIGHT;
+    return HTNOWHERE;
+}
+
 LRESULT WindowImplBase::OnNcHitTest(UINT, WPARAM, LPARAM lParam, bool&) {
     POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
     ScreenToClient(hWnd_, &pt);
     RECT client;
     GetClientRect(hWnd_, &client);
     if (!IsZoomed(hWnd_)) {
-        const RECT& box = paintManager_.GetSizeBox();
-        bool top = pt.y < client.top + box.top, bottom = pt.y >= client.bottom - box.bottom;
-        bool left = pt.x < client.left + box.left, right = pt.x >= client.right - box.right;
-        if (top) return left ? HTTOPLEFT : (right ? HTTOPRIGHT : HTTOP);
-        if (bottom) return left ? HTBOTTOMLEFT : (right ? HTBOTTOMRIGHT : HTBOTTOM);
-        if (left) return HTLEFT;
-        if (right) return HTRIGHT;
+        const LRESULT edge = SizingEdgeAt(pt, client, paintManager_.GetSizeBox());
+        if (edge != HTNOWHERE) return edge;
     }
     return CaptionHitTest(pt, client);
 }
 
+LRESULT WindowImplBase::OnDpiChanged(UINT, WPARAM wParam, LPARAM lParam, bool&) {
+    paintManager_.SetDpi(LOWORD(wParam));
+    if (const auto* suggested = reinterpret_cast<const RECT*>(lParam)) {
+        SetWindowPos(hWnd_, nullptr, suggested->left, suggested->top, suggested->right - suggested->left,
+                     suggested->bottom - suggested->top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    return 0;
+}
+
 LRESULT WindowImplBase::CaptionHitTest(POINT pt, const RECT& client) {
-    const RECT& caption = paintManager_.GetCaptionRect();
+    const RECT caption = paintManager_.GetCaptionRect();
     if (pt.x >= client.left + caption.left && pt.x < client.right - caption.right && pt.y >= caption.top &&
         pt.y < caption.bottom) {
         CControlUI* control = paintManager_.FindControl(pt);
@@ -182,9 +207,50 @@ void WindowImplBase::SyncMaximizeButtons() {
     if (CControlUI* restore = paintManager_.FindControl(std::string("restorebtn"))) restore->SetVisible(zoomed);
 }
 
+void WindowImplBase::Maximise() {
+    if (IsZoomed(hWnd_)) return;
+    // A minimised window is shown again first, so that its rectangle is the one to go back to.
+    if (IsIconic(hWnd_)) ::ShowWindow(hWnd_, SW_RESTORE);
+    GetWindowRect(hWnd_, &normalRect_);
+    MONITORINFO monitor = {sizeof monitor};
+    if (!GetMonitorInfoW(MonitorFromWindow(hWnd_, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+    const RECT& work = monitor.rcWork;
+    // Sized first, while the window is not maximised yet: a maximised window's size is the
+    // window manager's business, so under Wine without one the size would never reach the
+    // screen. Then the state, which a window manager present agrees with.
+    SetWindowPos(hWnd_, nullptr, work.left, work.top, work.right - work.left, work.bottom - work.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowLongPtrW(hWnd_, GWL_STYLE, GetWindowLongPtrW(hWnd_, GWL_STYLE) | WS_MAXIMIZE);
+    SetWindowPos(hWnd_, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    SyncMaximizeButtons();
+}
+
+void WindowImplBase::Restore() {
+    if (!IsZoomed(hWnd_)) return;
+    // The state goes first, so that a window manager lets go of the size before it is set.
+    SetWindowLongPtrW(hWnd_, GWL_STYLE, GetWindowLongPtrW(hWnd_, GWL_STYLE) & ~WS_MAXIMIZE);
+    SetWindowPos(hWnd_, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    if (!IsRectEmpty(&normalRect_)) {
+        SetWindowPos(hWnd_, nullptr, normalRect_.left, normalRect_.top, normalRect_.right - normalRect_.left,
+                     normalRect_.bottom - normalRect_.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    SyncMaximizeButtons();
+}
+
 LRESULT WindowImplBase::OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, bool&) {
-    if ((wParam & 0xFFF0) == SC_CLOSE) {
+    const WPARAM command = wParam & 0xFFF0;
+    if (command == SC_CLOSE) {
         ::SendMessage(hWnd_, WM_CLOSE, 0, 0);
+        return 0;
+    }
+    if (command == SC_MAXIMIZE) {
+        Maximise();
+        return 0;
+    }
+    if (command == SC_RESTORE && IsZoomed(hWnd_) && !IsIconic(hWnd_)) {
+        Restore();
         return 0;
     }
     BOOL zoomed = IsZoomed(hWnd_);
@@ -266,6 +332,9 @@ LRESULT WindowImplBase::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_SYSCOMMAND:
             hook = &WindowImplBase::OnSysCommand;
+            break;
+        case WM_DPICHANGED:
+            hook = &WindowImplBase::OnDpiChanged;
             break;
         case WM_KEYDOWN:
             hook = &WindowImplBase::OnKeyDown;

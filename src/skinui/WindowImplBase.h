@@ -1,8 +1,9 @@
 // The base of a skinned top-level window: on creation it builds its layout from the skin
 // the derived window names (folder, file, resource kind and id), attaches it to its paint
 // manager and receives the controls' notifications. It draws its own frame: no system
-// caption, the layout's caption band drags the window, rounded corners, maximising to the
-// work area. Escape closes the window; Return does nothing.
+// caption, the layout's caption band drags the window, its sizing margins (sizebox) resize
+// it, rounded corners, maximising to the work area, and the skin follows the monitor's DPI.
+// Escape closes the window; Return does nothing.
 //
 // A derived window overrides the skin queries, Notify for the notifications, CreateControl
 // for custom tags, and any message hook below (a hook sets bHandled = false to let the
@@ -17,6 +18,9 @@
 // The maximised place and size of a window on a monitor (screen coordinates of both
 // rectangles): the monitor's work area.
 void FitMaximisedToWorkArea(const RECT& monitor, const RECT& work, MINMAXINFO& info);
+// Where a point (client coordinates) lies on a window's sizing margins (box: the margins'
+// widths, left, top, right, bottom): HTLEFT, HTBOTTOMRIGHT..., or HTNOWHERE inside them.
+LRESULT SizingEdgeAt(POINT pt, const RECT& client, const RECT& box);
 
 class WindowImplBase : public CWindowWnd, public INotifyUI, public IMessageFilterUI, public IDialogBuilderCallback {
 public:
@@ -66,6 +70,9 @@ protected:
     virtual LRESULT OnGetMinMaxInfo(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);
     virtual LRESULT OnSize(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);
     virtual LRESULT OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);
+    // The window went to a monitor of another DPI: the skin is laid out and drawn at the new
+    // one, in the place and size the system suggests.
+    virtual LRESULT OnDpiChanged(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);
     virtual LRESULT OnKeyDown(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);
     virtual LRESULT OnMouseWheel(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);
     virtual LRESULT OnKillFocus(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled);
@@ -75,7 +82,12 @@ protected:
     bool BuildSkin();
     // Shows "maxbtn" or "restorebtn" to match the window's state.
     void SyncMaximizeButtons();
+    // The window fills its monitor's work area and is maximised (IsZoomed), or goes back to
+    // where it was before. Done here rather than by the system: see Maximise.
+    void Maximise();
+    void Restore();
 
     CPaintManagerUI paintManager_;
+    RECT normalRect_ = {};  // where the window was before it was maximised
     std::string skinError_;
 };

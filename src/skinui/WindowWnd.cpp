@@ -3,6 +3,8 @@
 // crash handlers can record it) rather than unwinding through the system.
 #include "WindowWnd.h"
 
+#include "UniqueHandle.h"
+
 #include <algorithm>
 #include <exception>
 #include <string>
@@ -22,6 +24,47 @@ int g_modalDepth = 0;
 const wchar_t kWindowProp[] = L"WndX";
 
 }  // namespace
+
+namespace skinui {
+
+namespace {
+
+int ScreenDpi() {
+    const WindowDC screen(nullptr);
+    const int dpi = screen.Get() ? GetDeviceCaps(screen.Get(), LOGPIXELSX) : 96;
+    return dpi > 0 ? dpi : 96;
+}
+
+// Looked up at run time: older systems have neither call, and the program still starts there.
+template <typename Function>
+Function SystemFunction(const wchar_t* module, const char* name) {
+    HMODULE loaded = GetModuleHandleW(module);
+    if (!loaded) loaded = LoadLibraryW(module);
+    return loaded ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(loaded, name))) : nullptr;
+}
+
+}  // namespace
+
+int WindowDpi(HWND window) {
+    using GetDpiForWindowFunction = UINT(WINAPI*)(HWND);
+    static const auto forWindow = SystemFunction<GetDpiForWindowFunction>(L"user32.dll", "GetDpiForWindow");
+    if (window && forWindow) {
+        const UINT dpi = forWindow(window);
+        if (dpi > 0) return static_cast<int>(dpi);
+    }
+    return window ? MonitorDpi(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY)) : ScreenDpi();
+}
+
+int MonitorDpi(HMONITOR monitor) {
+    // MDT_EFFECTIVE_DPI is 0.
+    using GetDpiForMonitorFunction = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+    static const auto forMonitor = SystemFunction<GetDpiForMonitorFunction>(L"shcore.dll", "GetDpiForMonitor");
+    UINT x = 0, y = 0;
+    if (monitor && forMonitor && SUCCEEDED(forMonitor(monitor, 0, &x, &y)) && x > 0) return static_cast<int>(x);
+    return ScreenDpi();
+}
+
+}  // namespace skinui
 
 const char* CWindowWnd::GetSuperClassName() const { return nullptr; }
 

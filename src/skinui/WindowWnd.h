@@ -6,6 +6,14 @@
 
 #include "UniqueHandle.h"
 
+namespace skinui {
+// The dots per inch of the monitor a window is on (of the screen when the system cannot tell
+// per monitor, or for no window); 96 is 100 %.
+int WindowDpi(HWND window);
+// The same for a monitor.
+int MonitorDpi(HMONITOR monitor);
+}  // namespace skinui
+
 class CWindowWnd {
 public:
     CWindowWnd() = default;

@@ -1,13 +1,12 @@
 // The main window's framework; see AppBaseMainWnd.h.
 #include "AppBaseMainWnd.h"
 
-#include <windowsx.h>
-
 #include <cstdarg>
 #include <cstdio>
 
 #include "AdFeed.h"
 #include "AddressCheck.h"
+#include "AppConfig.h"
 #include "AppInfo.h"
 #include "DeleteCommand.h"
 #include "LangMgr.h"
@@ -19,6 +18,7 @@
 #include "UpdateCheck.h"
 #include "UpdateCheckLauncher.h"
 #include "WindowMessages.h"
+#include "WindowTimers.h"
 
 namespace {
 
@@ -26,8 +26,6 @@ constexpr char kCheckingText[] = "正在检查是否有最新版本...";
 constexpr char kUpToDateText[] = "当前版本是最新版!";
 constexpr char kServerUnreachableText[] = "服务器连接不上，无法获取最新版本信息。请检查当前网络!";
 constexpr char kUpdateHintText[] = "有更新版本，点击查看";
-// Beside the ad timer (2) and the main window's own (4, 5); the toolkit's are 0x1000 and up.
-constexpr UINT_PTR kDeferredWorkTimer = 3;
 
 const char* TextOrEmpty(const char* text) { return text ? text : ""; }
 
@@ -80,15 +78,6 @@ LRESULT CAppBaseMainWnd::OnDestroy(UINT, WPARAM, LPARAM, bool& bHandled) {
     return 0;
 }
 
-LRESULT CAppBaseMainWnd::OnNcHitTest(UINT, WPARAM, LPARAM lParam, bool&) {
-    // No sizing borders: the window changes size only by maximising and restoring.
-    POINT pt = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-    ScreenToClient(hWnd_, &pt);
-    RECT client;
-    GetClientRect(hWnd_, &client);
-    return CaptionHitTest(pt, client);
-}
-
 LRESULT CAppBaseMainWnd::OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {
     if ((wParam & 0xFFF0) == SC_CLOSE) {
         RemoveTrayIcon();
@@ -103,7 +92,7 @@ LRESULT CAppBaseMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) 
     LRESULT result = 0;
     if (IsFrameworkMessage(uMsg)) {
         result = OnFrameworkMessage(uMsg, wParam, lParam, handled);
-    } else if (uMsg == WM_TIMER && wParam == kAdRotationTimerId) {
+    } else if (uMsg == WM_TIMER && wParam == kAdRotationTimer) {
         RotateAd();
         handled = true;
     } else if (uMsg == WM_TIMER && wParam == kDeferredWorkTimer) {
@@ -181,7 +170,7 @@ void CAppBaseMainWnd::OnSetAd(const char* caption, const char* image) {
         adLabel_->SetText(bar == std::string::npos ? text : text.substr(0, bar));
         adLabel_->SetToolTip(bar == std::string::npos ? text : text.substr(bar + 1));
     }
-    if (AdRotationWanted(GetAppInfo())) SetTimer(hWnd_, kAdRotationTimerId, kAdRotationMs, nullptr);
+    if (AdRotationWanted(GetAppInfo())) SetTimer(hWnd_, kAdRotationTimer, kAdRotationMs, nullptr);
 }
 
 void CAppBaseMainWnd::RotateAd() {
@@ -193,7 +182,13 @@ void CAppBaseMainWnd::RotateAd() {
 }
 
 void CAppBaseMainWnd::RestoreWindow() {
-    ::ShowWindow(hWnd_, SW_SHOWNORMAL);
+    // Shown first, then restored by the window's own restore, which puts a maximised window
+    // back where it was before it was maximised.
+    if (IsIconic(hWnd_)) {
+        ::ShowWindow(hWnd_, SW_RESTORE);
+    } else if (!IsWindowVisible(hWnd_)) {
+        ::ShowWindow(hWnd_, SW_SHOW);
+    }
     ::SendMessage(hWnd_, WM_SYSCOMMAND, SC_RESTORE, 0);
     BringWindowToTop(hWnd_);
 }
@@ -256,9 +251,12 @@ void CAppBaseMainWnd::OpenMailPage() {
 }
 
 void CAppBaseMainWnd::RunStartupTasks() {
-    WriteLog(kCheckingText);
-    ::SendMessage(hWnd_, UM_SET_STATUS, 0, reinterpret_cast<LPARAM>(kCheckingText));
-    LaunchUpdateCheck(false);
+    // The person may have turned the check at start off; the menu's check still works.
+    if (GetAppConfig()->checkupdate) {
+        WriteLog(kCheckingText);
+        ::SendMessage(hWnd_, UM_SET_STATUS, 0, reinterpret_cast<LPARAM>(kCheckingText));
+        LaunchUpdateCheck(false);
+    }
     AddTrayIcon();
     ::PostMessage(hWnd_, UM_RESTORE_WINDOW, 0, 0);
     // A timer comes after every posted message and after the paint a new window is waiting

@@ -5,7 +5,6 @@
 
 namespace {
 
-
 // One axis of the placement: [low, high) is pushed back to end at the work area's end when
 // it runs past it, or put at 0 when it is as large as the work area or larger.
 void FitAxis(LONG& low, LONG& high, LONG size, LONG workLow, LONG workHigh) {
@@ -33,6 +32,40 @@ RECT WorkAreaAt(POINT at) {
     MONITORINFO monitor = {sizeof monitor};
     GetMonitorInfo(MonitorFromPoint(at, MONITOR_DEFAULTTONEAREST), &monitor);
     return monitor.rcWork;
+}
+
+RECT WorkAreaOfWindow(HWND window, POINT inside) {
+    if (WorkAreaSourceSlot()) return WorkAreaSourceSlot()(inside);
+    MONITORINFO monitor = {sizeof monitor};
+    GetMonitorInfo(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+    return monitor.rcWork;
+}
+
+namespace {
+
+// [low, low + size) moved into [workLow, workHigh), to workLow when it is larger.
+LONG ClampInto(LONG low, LONG size, LONG workLow, LONG workHigh) {
+    if (low + size > workHigh) low = workHigh - size;
+    return low < workLow ? workLow : low;
+}
+
+// Between the control and the popup's panel.
+constexpr LONG kGapToControl = 2;
+
+}  // namespace
+
+RECT PlacePopupBeside(const RECT& control, SIZE size, const RECT& work, int border) {
+    const LONG below = control.bottom + kGapToControl - border;
+    const LONG above = control.top - kGapToControl + border - size.cy;
+    LONG top = below;
+    if (below + size.cy > work.bottom) {
+        // The side with more room, when neither has enough.
+        const bool aboveFits = above >= work.top;
+        top = aboveFits || control.top - work.top > work.bottom - control.bottom ? above : below;
+    }
+    top = ClampInto(top, size.cy, work.top, work.bottom);
+    const LONG left = ClampInto(control.left - border, size.cx, work.left, work.right);
+    return RECT{left, top, left + size.cx, top + size.cy};
 }
 
 RECT PlacePopup(POINT at, SIZE size, const RECT& work) {
@@ -74,8 +107,24 @@ void CAppMenu::Popup(CControlUI* anchor, int x, int y, int menuInitValue) {
     ::SendMessage(top, WM_NCACTIVATE, TRUE, 0);
 }
 
+void CAppMenu::Show(CControlUI* anchor, const PopupPlace& place, int menuInitValue) {
+    if (!anchor || !anchor->GetManager()) return;
+    POINT at = place.point;
+    besideAnchor_ = place.kind == PopupPlace::kBesideAnchor;
+    if (besideAnchor_) {
+        anchorOnScreen_ = anchor->GetPos();
+        MapWindowPoints(anchor->GetManager()->GetPaintWindow(), nullptr, reinterpret_cast<POINT*>(&anchorOnScreen_), 2);
+        at = POINT{anchorOnScreen_.left, anchorOnScreen_.bottom};
+    } else if (place.kind == PopupPlace::kCursor) {
+        GetCursorPos(&at);
+    }
+    Popup(anchor, at.x, at.y, menuInitValue);
+}
+
 void CAppMenu::Build() {
     paintManager_.Init(hWnd_);
+    // The shadow's frame is as wide as the popup's inset, at the popup's DPI, before either is sized.
+    if (shadow_) shadow_->SetDpi(paintManager_.GetDpi());
     CDialogBuilder builder;
     CControlUI* root = builder.Create(layoutFile_.c_str(), owner_, &paintManager_);
     if (root) paintManager_.AttachDialog(root);
@@ -85,12 +134,23 @@ void CAppMenu::Build() {
         anchor_->GetManager()->SendNotify(root, "menuinit", static_cast<WPARAM>(menuInitValue_),
                                           reinterpret_cast<LPARAM>(&paintManager_), true);
     }
+    OnLayoutBuilt();
     PlaceMenu();
 }
 
 void CAppMenu::PlaceMenu() {
     RECT window;
     GetWindowRect(hWnd_, &window);
+    if (besideAnchor_) {
+        // The monitor of the window it opens from, wherever that window is (maximised too).
+        const HWND opener = anchor_ && anchor_->GetManager() ? anchor_->GetManager()->GetPaintWindow() : hWnd_;
+        const POINT middle = {(anchorOnScreen_.left + anchorOnScreen_.right) / 2,
+                              (anchorOnScreen_.top + anchorOnScreen_.bottom) / 2};
+        const RECT r = PlacePopupBeside(anchorOnScreen_, SIZE{window.right - window.left, window.bottom - window.top},
+                                        WorkAreaOfWindow(opener, middle), paintManager_.Scale(CShadowWnd::kBorder));
+        SetWindowPos(hWnd_, nullptr, r.left, r.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return;
+    }
     // The monitor of the point asked for: while the window is created it lies at the default
     // place, which is always on the primary monitor.
     const POINT at = {x_, y_};
@@ -138,7 +198,8 @@ LRESULT CAppMenu::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
                 GetWindowRect(hWnd_, &window);
                 OffsetRect(&window, -window.left, -window.top);
                 const int width = window.right, height = window.bottom;
-                InflateRect(&window, -CShadowWnd::kBorder, -CShadowWnd::kBorder);
+                const int border = paintManager_.Scale(CShadowWnd::kBorder);
+                InflateRect(&window, -border, -border);
                 GiveWindowRegion(hWnd_, UniqueRegion(CreateRectRgnIndirect(&window)), TRUE);
                 if (shadow_) {
                     SetWindowPos(shadow_->GetHWND(), nullptr, 0, 0, width, height,
@@ -158,8 +219,6 @@ LRESULT CAppMenu::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_KEYDOWN:
             if (wParam == VK_ESCAPE) Close();
-            return 0;
-        case WM_MOUSEWHEEL:
             return 0;
         default:
             break;

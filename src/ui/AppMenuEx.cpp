@@ -51,12 +51,17 @@ void CAppMenuEx::FillCategories(int tab) {
         if (category->id == shownCategory_) shownRow = category->rowIndex;
     }
     currentTab_ = tab;
-    if (tab == shownTab_) {
+    if (tab == shownTab_ && shownRow != -1) {
         FillPresets(shownCategory_);
-        if (shownRow != -1) listCatLeft_->SelectItem(shownRow, false);
-    } else {
-        FillPresets(0);
+        listCatLeft_->SelectItem(shownRow, false);
+        return;
     }
+    // Any other tab, or one whose saved category is gone, opens on its first category, so
+    // that its right side is never empty.
+    CControlUI* first = listCatLeft_->GetItemAt(0);
+    auto* category = first ? reinterpret_cast<DisplayCategory*>(first->GetTag()) : nullptr;
+    FillPresets(category ? category->id : 0);
+    if (category) listCatLeft_->SelectItem(0, false);
 }
 
 void CAppMenuEx::AddCategoryRow(DisplayCategory& category) {

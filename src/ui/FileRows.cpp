@@ -1,15 +1,35 @@
 // The file list's row source; see FileRows.h.
 #include "FileRows.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Catalog.h"
 #include "ItemList.h"
 #include "ThumbnailFit.h"
 
+namespace {
+
+// The preview is fitted for the full row's box; a smaller box (the compact row's) gets it
+// shrunk into its own size, proportions kept, centred.
+RECT FitIntoPreviewBox(const RECT& fitted, SIZE box) {
+    const int width = fitted.right - fitted.left, height = fitted.bottom - fitted.top;
+    if (box.cx <= 0 || box.cy <= 0 || width <= 0 || height <= 0) return fitted;
+    const double scale = std::min({1.0, static_cast<double>(box.cx) / width, static_cast<double>(box.cy) / height});
+    const LONG w = std::max(1L, std::lround(width * scale)), h = std::max(1L, std::lround(height * scale));
+    const LONG left = (box.cx - w) / 2, top = (box.cy - h) / 2;
+    return RECT{left, top, left + w, top + h};
+}
+
+}  // namespace
+
 FileRows::FileRows(CPaintManagerUI& manager, HWND window, UINT fittedMessage)
     : manager_(manager), fitter_(window, fittedMessage) {}
 
+void FileRows::ForgetRowControls() { decltype(rows_)().swap(rows_); }
+
 CListContainerElementUI* FileRows::CreateRow() {
-    ItemRowControls controls = BuildItemRowControls(manager_);
+    ItemRowControls controls = BuildItemRowControls(manager_, form_);
     if (!controls.row) return nullptr;
     CListContainerElementUI* row = controls.row;
     rows_[row].controls = std::move(controls);
@@ -57,7 +77,9 @@ void FileRows::ShowPicture(Shown& shown, const MediaItem& item) {
     }
     // The control finds its picture through the manager, by path; it is never read there.
     manager_.AddReadyImage(item.thumbPath, picture);
-    const std::string text = PreviewImageText(item.thumbPath, state->pictureDest);
+    const RECT dest = form_ == RowForm::kCompact ? FitIntoPreviewBox(state->pictureDest, shown.controls.previewBox)
+                                                 : state->pictureDest;
+    const std::string text = PreviewImageText(item.thumbPath, dest);
     if (preview->GetForeImage() != text) preview->SetForeImage(text);
 }
 

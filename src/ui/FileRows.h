@@ -20,7 +20,8 @@ class SkinImage;
 
 class FileRows : public IListRowSource {
 public:
-    static constexpr int kRowHeight = 100;
+    // The full row's height in skin units (the list scales it by the DPI).
+    static constexpr int kRowHeight = kFullRowHeight;
     // Pictures kept: several screens of rows, so that scrolling back shows them at once.
     static constexpr size_t kKeptPictures = 48;
 
@@ -28,6 +29,13 @@ public:
     FileRows(CPaintManagerUI& manager, HWND window, UINT fittedMessage);
     FileRows(const FileRows&) = delete;
     FileRows& operator=(const FileRows&) = delete;
+
+    // The form of the row controls made from now on (the full one until told otherwise).
+    void SetForm(RowForm form) { form_ = form; }
+    RowForm Form() const { return form_; }
+    // The list has destroyed every row control it had (its rows changed form or height):
+    // nothing of them is kept. The rows' pictures stay kept for the new controls.
+    void ForgetRowControls();
 
     CListContainerElementUI* CreateRow() override;
     void BindRow(CListContainerElementUI* row, int index) override;
@@ -57,6 +65,7 @@ private:
     void Keep(const std::string& path, std::shared_ptr<SkinImage> picture);
 
     CPaintManagerUI& manager_;
+    RowForm form_ = RowForm::kFull;
     std::unordered_map<const CControlUI*, Shown> rows_;  // every row control the list has made
     using Kept = std::list<std::pair<std::string, std::shared_ptr<SkinImage>>>;
     Kept kept_;  // most recently used first

@@ -1,11 +1,15 @@
 // The file list's rows; see ItemRow.h.
 #include "ItemRow.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
 #include "Catalog.h"
 #include "PathText.h"
+#include "RenderEngine.h"
+#include "UniqueHandle.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -37,6 +41,31 @@ void SetText(CControlUI* control, const std::string& text) {
 
 std::string TextOf(CControlUI* control) { return control ? control->GetText() : std::string(); }
 
+// The button as wide as its text needs, between the layout's width and kReasonWidth; a row
+// that says no reason goes back to the layout's width.
+void FitProgressWidth(const ItemRowControls& controls, bool toText) {
+    CButtonUI* button = controls.lblProgress;
+    int width = controls.progressWidth;
+    if (toText && controls.manager) {
+        // A row not yet in the list is measured on the screen's context, with the row's font.
+        const WindowDC screen(nullptr);
+        HDC dc = controls.manager->GetPaintDC() ? controls.manager->GetPaintDC() : screen.Get();
+        if (dc) {
+            // Widths are set in the layout's units: the text is measured in pixels of the
+            // manager's DPI, the padding in those of the row's (none before it joins the list).
+            const int dpi = controls.manager->GetDpi();
+            const RECT padding = button->GetTextPadding();
+            const SIZE text = CRenderEngine::MeasureText(dc, controls.manager, Utf8ToWide(button->GetText()),
+                                                         button->GetFont(), false);
+            const int needed = MulDiv(text.cx, 96, dpi) +
+                               MulDiv(padding.left + padding.right, 96, button->GetManager() ? dpi : 96) + 4;
+            width = std::min(std::max(width, needed), kReasonWidth);
+        }
+    }
+    // Setting the width it has changes nothing.
+    if (width > 0) button->SetFixedWidth(width);
+}
+
 }  // namespace
 
 ItemRowState& RowStateOf(MediaItem& item) {
@@ -46,17 +75,22 @@ ItemRowState& RowStateOf(MediaItem& item) {
 
 const ItemRowState* FindRowState(const MediaItem& item) { return static_cast<const ItemRowState*>(item.view.get()); }
 
-ItemRowControls BuildItemRowControls(CPaintManagerUI& manager) {
+ItemRowControls BuildItemRowControls(CPaintManagerUI& manager, RowForm form) {
     ItemRowControls controls;
     CDialogBuilder builder;
-    CControlUI* built = builder.Create("item.xml", nullptr, &manager);
+    CControlUI* built = builder.Create(form == RowForm::kCompact ? "itemCompact.xml" : "item.xml", nullptr, &manager);
     auto* row = built ? static_cast<CListContainerElementUI*>(built->GetInterface("ListItem")) : nullptr;
     if (!row) {
         delete built;
         return controls;
     }
     controls.row = row;
+    controls.manager = &manager;
     controls.btnPreview = Find<CButtonUI>(row, "btnPreview");
+    // Read before the row joins a list: until then its sizes are the layout's own units.
+    if (controls.btnPreview) {
+        controls.previewBox = SIZE{controls.btnPreview->GetFixedWidth(), controls.btnPreview->GetFixedHeight()};
+    }
     controls.lblProgress = Find<CButtonUI>(row, "lblProgress");
     controls.lblName = Find<CControlUI>(row, "lblName");
     controls.lblSrcType = Find<CControlUI>(row, "lblSrcType");
@@ -69,7 +103,10 @@ ItemRowControls BuildItemRowControls(CPaintManagerUI& manager) {
     controls.lblDstResChannel = Find<CControlUI>(row, "lblDstResChannel");
     controls.unprobedTime = TextOf(controls.lblSrcTime);
     controls.unprobedSize = TextOf(controls.lblSrcReslution);
-    if (controls.lblProgress) controls.lblProgress->SetTag(kRowWaiting);
+    if (controls.lblProgress) {
+        controls.lblProgress->SetTag(kRowWaiting);
+        controls.progressWidth = controls.lblProgress->GetFixedWidth();
+    }
     return controls;
 }
 
@@ -139,9 +176,17 @@ DWORD RowProgressColor(RowProgress progress) {
         case kRowStoppedByUser:
             return kFailedColor;
         case kRowWaiting:
+        case kRowSkipped:
             break;
     }
     return kWaitingColor;
+}
+
+std::string RowOutcomeText(RowProgress progress, const std::string& reason) {
+    const std::string state = progress == kRowFailed ? "转换失败" : "已停止";
+    // A stop's reason is mostly the stop itself; its whole text is in the tooltip.
+    if (reason.empty() || reason.rfind(state, 0) == 0) return state;
+    return state + "：" + reason;
 }
 
 void ShowRowProgress(const ItemRowControls& controls, RowProgress progress, const std::string& reason, int percent) {
@@ -166,15 +211,17 @@ void ShowRowProgress(const ItemRowControls& controls, RowProgress progress, cons
             button->SetText("转换完成");
             button->SetToolTip("转换完成，点击打开目录");
             break;
-        case kRowFailed:
-            button->SetText("转换失败");
+        case kRowSkipped:
+            button->SetText("已跳过");
             button->SetToolTip(reason);
             break;
+        case kRowFailed:
         case kRowStoppedByUser:
-            button->SetText("已停止");
+            button->SetText(RowOutcomeText(progress, reason));
             button->SetToolTip(reason);
             break;
     }
+    FitProgressWidth(controls, progress == kRowFailed || progress == kRowStoppedByUser);
     // A waiting row keeps the layout's opaque colour, which is the waiting colour.
     const DWORD color = progress == kRowWaiting ? 0xFF000000 | kWaitingColor : RowProgressColor(progress);
     if (button->GetTextColor() != color) button->SetTextColor(color);

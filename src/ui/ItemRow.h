@@ -1,7 +1,7 @@
 // One row of the file list. The list keeps row controls only for the rows on screen, and a
 // row control shows whichever item it is bound to; what a row shows lives with its item (the
 // engine's items carry the window's part, ItemRowState, opaquely). This file builds a row
-// control from item.xml and shows an item's data in it.
+// control from item.xml (or its compact form, itemCompact.xml) and shows an item's data in it.
 #pragma once
 #include <windows.h>
 
@@ -20,6 +20,7 @@ enum RowProgress : UINT_PTR {
     kRowConverted = 2,
     kRowFailed = 3,
     kRowStoppedByUser = 4,  // the run was stopped before this row ended: a click does nothing
+    kRowSkipped = 5,        // its output's name was taken and the person asked to skip such files
 };
 
 // The size caption of an audio preset's row, whose size column holds the bit rate.
@@ -60,10 +61,22 @@ struct ItemRowControls {
     // What the layout shows before the probe has reported.
     std::string unprobedTime;
     std::string unprobedSize;
+    int progressWidth = 0;               // the layout's width of the progress button
+    SIZE previewBox = {};                // the preview button's size in skin units
+    CPaintManagerUI* manager = nullptr;  // not owned: the one the row was built with, for its fonts
 };
 
-// Builds a row control from item.xml, not yet in a list; row is null when the layout cannot be built.
-ItemRowControls BuildItemRowControls(CPaintManagerUI& manager);
+// The two forms of a row: the full one (a large preview, source and target in columns) and the
+// compact one for long lists (a small preview, everything on one line). Both hold the same
+// named controls, the compact one fewer of them.
+enum class RowForm { kFull, kCompact };
+// The rows' heights in skin units, as their layouts have them.
+inline constexpr int kFullRowHeight = 100;
+inline constexpr int kCompactRowHeight = 40;
+inline int RowHeightOf(RowForm form) { return form == RowForm::kCompact ? kCompactRowHeight : kFullRowHeight; }
+
+// Builds a row control of the form, not yet in a list; row is null when the layout cannot be built.
+ItemRowControls BuildItemRowControls(CPaintManagerUI& manager, RowForm form = RowForm::kFull);
 // The item a row control shows, or null (a row control showing nothing).
 MediaItem* ItemOfRow(CControlUI* row);
 // The item shown by the row that holds the control (a button inside a row), or null.
@@ -78,8 +91,12 @@ void ShowNoItemOnRow(const ItemRowControls& controls);
 // The target columns for a chosen preset: type, the size caption (audio presets hold a bit
 // rate there and say so) and the size, or "同原文件" when the preset keeps the source's.
 void ShowPresetOnRow(const ItemRowControls& controls, const EncParamInfo& preset, bool captionToo);
-// The progress button for a state; reason is the tooltip of a failure or a stop. Converting
-// shows "转换中", which fits the button, until the converter reports a percent (and for good
-// when it cannot tell how long the file is).
+// The progress button for a state. A failed or stopped row says why on the button itself
+// ("转换失败：文件为空"), which then widens up to kReasonWidth at the name's expense, and in
+// full in its tooltip. Converting shows "转换中", which fits the button, until the converter
+// reports a percent (and for good when it cannot tell how long the file is).
 void ShowRowProgress(const ItemRowControls& controls, RowProgress progress, const std::string& reason = std::string(),
                      int percent = -1);
+inline constexpr int kReasonWidth = 240;
+// What the button says for a failure or a stop with this reason.
+std::string RowOutcomeText(RowProgress progress, const std::string& reason);

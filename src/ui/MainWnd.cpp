@@ -2,6 +2,8 @@
 // The file list lives in MainWndFiles.cpp, the conversion run in MainWndRun.cpp.
 #include "MainWnd.h"
 
+#include <windowsx.h>
+
 #include <algorithm>
 
 #include "AppConfig.h"
@@ -13,17 +15,26 @@
 #include "FileRows.h"
 #include "HardwareEncoders.h"
 #include "ItemList.h"
+#include "ItemRow.h"
 #include "Log.h"
 #include "MainMenu.h"
 #include "MainWindowLink.h"
 #include "OpenUrl.h"
+#include "OutputPlace.h"
 #include "Pages.h"
+#include "SavedListKeeper.h"
+#include "ProcessRunner.h"
+#include "RowMenu.h"
+#include "ShellLaunch.h"
+#include "SettingsWindow.h"
 #include "WindowMessages.h"
+#include "WindowTimers.h"
 
 namespace {
 
 constexpr int kMainMenuInit = 0;
 constexpr int kChooserInit = 3;
+constexpr int kRowMenuInit = 4;
 constexpr char kUpToDateStatus[] = "客户端已是最新";
 
 CMainWnd* g_mainWindow = nullptr;
@@ -37,13 +48,21 @@ Control* FindNamed(CPaintManagerUI& manager, const char* name) {
 
 CMainWnd* GetMainWindow() { return g_mainWindow; }
 
-CMainWnd::CMainWnd() { g_mainWindow = this; }
+CMainWnd::CMainWnd()
+    : batch_(
+          *this,
+          [this](std::function<void()> work) { return threads_.Start(std::move(work), hWnd_, kReapThreadsMessage); },
+          SystemRunEnvironment()) {
+    g_mainWindow = this;
+}
 
 CMainWnd::~CMainWnd() {
     if (g_mainWindow == this) g_mainWindow = nullptr;
+    // Saved (or removed) while the rows are still there.
+    StopKeepingTheList();
     DetachAllRows();
     // Without a run that still converts them, the items (and their pictures) go with the window.
-    if (!runActive_) ClearItems();
+    if (!batch_.Summary().Active()) ClearItems();
 }
 
 LRESULT CMainWnd::OnCreate(UINT uMsg, WPARAM wParam, LPARAM lParam, bool& bHandled) {
@@ -72,17 +91,20 @@ void CMainWnd::BindControls() {
     btnStart_ = FindNamed<CControlUI>(paintManager_, "btnStart");
     edtImageSavePath_ = FindNamed<CControlUI>(paintManager_, "edtImageSavePath");
     btnSelSavePath_ = FindNamed<CControlUI>(paintManager_, "btnSelSavePath");
+    // Rows are chosen as in Explorer: Ctrl- and Shift-click, Ctrl+A.
+    if (lstFile_) lstFile_->SetMultiSelect(true);
     titleLabel_ = lblTitle_;
     statusLabel_ = txtStatus_;
     HWND window = hWnd_;
-    threads_.Start([window] { CatalogLoader(window); }, hWnd_, kReapThreadsMessage);
+    threads_.Start([window, choice = CatalogChoice::FromConfig()] { CatalogLoader(window, choice); }, hWnd_,
+                   kReapThreadsMessage);
 }
 
 void CMainWnd::StartDeferredWork() {
     // Which hardware encoders work is asked once, in the background, for the menu and the runs.
     // It starts converters, each of which costs Wine some 100 ms of processor time: after the
     // first paint, so that the window is not kept waiting for them.
-    threads_.Start([] { DetectHardwareEncoders(); }, hWnd_, kReapThreadsMessage);
+    threads_.Start([tool = GetFfmpegPath()] { DetectHardwareEncoders(tool); }, hWnd_, kReapThreadsMessage);
 }
 
 bool CMainWnd::OnSelSavePathSize(void*) {
@@ -99,25 +121,16 @@ bool CMainWnd::OnSelSavePathSize(void*) {
 
 LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
     auto* item = reinterpret_cast<MediaItem*>(lParam);
-    const bool wholeRun = static_cast<LONG_PTR>(wParam) == -1;
     switch (uMsg) {
         case WM_DROPFILES:
             OnDropFiles(reinterpret_cast<HDROP>(wParam));
             return 0;
         case UM_IMPORT_BEGIN:
-            OnImportBegin();
-            return 0;
         case UM_IMPORT_END:
-            OnImportEnd();
-            return 0;
         case UM_CONVERT_BEGIN:
-            wholeRun ? OnRunBegin() : OnItemConvertBegin(wParam, item);
-            return 0;
         case UM_CONVERT_END:
-            wholeRun ? OnRunEnd() : OnItemConvertEnd(wParam, item);
-            return 0;
         case UM_CONVERT_PROGRESS:
-            OnItemConvertProgress(wParam, item);
+            batch_.HandleReport(uMsg, wParam, lParam);
             return 0;
         case UM_ITEM_ADDED:
             BuildItemRow(item);
@@ -128,6 +141,8 @@ LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
         case kBuildRowsMessage:
             BuildPendingRows();
             return 0;
+        case kItemsProbedMessage:
+            return ShowProbeResults(reinterpret_cast<const std::vector<std::shared_ptr<MediaItem>>*>(lParam));
         case UM_ITEM_PROBED:
             ShowProbeResult(item);
             return 0;
@@ -144,7 +159,15 @@ LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
                 return 0;
             }
             if (wParam == kRunProgressTimer) {
-                RefreshRunProgress();
+                batch_.Tick();
+                return 0;
+            }
+            if (wParam == kSavedListTimer) {
+                SaveListIfDue();
+                return 0;
+            }
+            if (wParam == kWhenDoneTimer) {
+                CountDownWhenDone();
                 return 0;
             }
             break;
@@ -176,14 +199,19 @@ void CMainWnd::Notify(TNotifyUI& msg) {
     if (msg.sType == "windowinit") {
         if (edtImageSavePath_) edtImageSavePath_->SetText(GetAppConfig()->savepath);
         ReportUnusableOutputFolder();
+        StartKeepingTheList();
         if (const CAppMainApp* app = GetMainApp()) {
             std::vector<std::string> files = CommandLineFiles(app->CommandLine());
             if (!files.empty()) StartImport(std::move(files));
         }
+    } else if (msg.sType == "textchanged" && msg.pSender && msg.pSender == edtImageSavePath_) {
+        OnOutputFolderTyped();
     } else if (msg.sType == "click") {
         OnClick(msg);
     } else if (msg.sType == "menuitem") {
         OnMenuItem(msg);
+    } else if (msg.sType == "menu" && msg.pSender && msg.pSender == lstFile_) {
+        OpenRowMenu(POINT{GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)});
     } else if (msg.sType == "typeselect") {
         OnPresetChosen(reinterpret_cast<const EncParamInfo*>(msg.lParam));
     }
@@ -231,10 +259,33 @@ void CMainWnd::OnMenuItem(TNotifyUI& msg) {
     const std::string& name = msg.pSender->GetName();
     if (name == "menuCheckUpdate") {
         CheckForUpdate();
+    } else if (name == "menuSetting") {
+        ShowPopup(std::make_unique<CSettingsWindow>(), paintManager_.FindControl(std::string("menubtn")), 0);
     } else if (name == "menuViewHome") {
         OpenHomePage();
     } else if (name == "menuEmailme") {
         OpenMailPage();
+    } else if (name == "menuPause") {
+        PauseOrResume();
+    } else if (name == "menuFinish") {
+        StopAfterCurrent();
+    } else if (name == "menuRetryFailed") {
+        RetryFailedRows();
+    } else if (name == kRowMenuConvertAgain || name == kRowMenuRetry) {
+        ConvertSelectedAgain(name == kRowMenuRetry);
+    } else if (name == kRowMenuOpenFolder) {
+        const std::vector<MediaItem*> items = SelectedItems();
+        if (!items.empty()) OpenOutputFolderOf(*items.front());
+    } else if (name == kRowMenuShowSource) {
+        const std::vector<MediaItem*> items = SelectedItems();
+        if (!items.empty())
+            ShellOpen(hWnd_, "open", "explorer.exe", ExplorerSelectArguments(items.front()->filePath), SW_SHOWNORMAL);
+    } else if (name == kRowMenuRemove) {
+        RemoveSelectedRow();
+    } else if (WhenDone action; WhenDoneOfMenuRow(name, &action)) {
+        whenDone_ = action;
+    } else if (name == "menuCompactRows") {
+        ApplyRowForm();
     } else if (name == "menuExit") {
         if (!MayCloseNow()) return;
         RemoveTrayIcon();
@@ -244,31 +295,112 @@ void CMainWnd::OnMenuItem(TNotifyUI& msg) {
 
 void CMainWnd::ShowTrayMenu() { OpenMainMenu(lblTitle_); }
 
+void CMainWnd::ApplyRowForm() {
+    const RowForm form = GetAppConfig()->compactrows ? RowForm::kCompact : RowForm::kFull;
+    FileRows& rows = Rows();
+    if (rows.Form() == form || !lstFile_) return;
+    // The list destroys the controls of the old form and asks for new ones as it lays out.
+    rows.ForgetRowControls();
+    rows.SetForm(form);
+    lstFile_->SetRowHeight(RowHeightOf(form));
+}
+
 void CMainWnd::OnUpdateCheckDone(bool manual) {
     ::SendMessage(hWnd_, UM_SET_STATUS, 1, reinterpret_cast<LPARAM>(kUpToDateStatus));
     if (manual) ::SendMessage(hWnd_, UM_SHOW_MESSAGE, kMessageUpToDate, 0);
 }
 
-CAppMenu* CMainWnd::ShowPopup(std::unique_ptr<CAppMenu> popup, CControlUI* anchor, int menuInitValue) {
+CAppMenu* CMainWnd::ShowPopup(std::unique_ptr<CAppMenu> popup, CControlUI* anchor, int menuInitValue,
+                              const PopupPlace& place) {
     // Popups whose windows are gone have delivered their notifications long since.
     popups_.erase(std::remove_if(popups_.begin(), popups_.end(),
                                  [](const std::unique_ptr<CAppMenu>& p) { return !IsWindow(p->GetHWND()); }),
                   popups_.end());
     if (!anchor) return nullptr;
-    POINT cursor;
-    GetCursorPos(&cursor);
     popup->SetOwner(this);
     CAppMenu* shown = popup.get();
     popups_.push_back(std::move(popup));
-    shown->Popup(anchor, cursor.x, cursor.y, menuInitValue);
+    shown->Show(anchor, place, menuInitValue);
     return shown;
 }
 
 CAppMenu* CMainWnd::OpenMainMenu(CControlUI* anchor) {
-    return ShowPopup(std::make_unique<CMainMenu>(), anchor, kMainMenuInit);
+    MenuRunState run;
+    run.phase = batch_.Summary().phase;
+    run.anyFailed = batch_.HasFailedRows();
+    run.whenDone = whenDone_;
+    return ShowPopup(std::make_unique<CMainMenu>(run), anchor, kMainMenuInit);
 }
 
-CAppMenu* CMainWnd::OpenChooser() { return ShowPopup(std::make_unique<CAppMenuEx>(), cmbConverTo_, kChooserInit); }
+CAppMenu* CMainWnd::OpenChooser() {
+    // At its button wherever the window is, maximised too, not wherever the pointer was.
+    return ShowPopup(std::make_unique<CAppMenuEx>(), cmbConverTo_, kChooserInit,
+                     PopupPlace{PopupPlace::kBesideAnchor, POINT{}});
+}
+
+CAppMenu* CMainWnd::OpenRowMenu(POINT at) {
+    std::vector<RowProgress> rows;
+    for (MediaItem* item : SelectedItems()) {
+        const ItemRowState* state = FindRowState(*item);
+        rows.push_back(state ? state->progress : kRowWaiting);
+    }
+    if (rows.empty() || !lstFile_) return nullptr;
+    ClientToScreen(hWnd_, &at);
+    return ShowPopup(std::make_unique<CRowMenu>(RowMenuStateOf(rows)), lstFile_, kRowMenuInit,
+                     PopupPlace{PopupPlace::kPoint, at});
+}
+
+bool CMainWnd::OnFileListKey(WPARAM key) {
+    // Only while the list has the keyboard: in the folder field these keys edit its text.
+    if (key != VK_DELETE && key != VK_RETURN) return false;
+    if (!lstFile_ || !lstFile_->IsVisible() || paintManager_.GetFocus() != lstFile_ || ::GetFocus() != hWnd_)
+        return false;
+    if (key == VK_DELETE) {
+        RemoveSelectedRow();
+        return true;
+    }
+    MediaItem* item = ItemAtRow(lstFile_->GetCurSel());
+    const ItemRowState* state = item ? FindRowState(*item) : nullptr;
+    if (state && state->progress == kRowConverted) OpenOutputFolderOf(*item);
+    return true;
+}
+
+MediaItem* CMainWnd::ItemAtRow(int index) const {
+    if (index < 0) return nullptr;
+    auto list = LockItemList();
+    return static_cast<size_t>(index) < list->rows.size() ? list->rows[static_cast<size_t>(index)] : nullptr;
+}
+
+std::vector<MediaItem*> CMainWnd::SelectedItems() const {
+    std::vector<MediaItem*> items;
+    if (!lstFile_) return items;
+    auto list = LockItemList();
+    for (int index : lstFile_->GetSelectedItems()) {
+        if (static_cast<size_t>(index) < list->rows.size() && list->rows[static_cast<size_t>(index)])
+            items.push_back(list->rows[static_cast<size_t>(index)]);
+    }
+    return items;
+}
+
+void CMainWnd::OpenOutputFolderOf(const MediaItem& item) {
+    // Where its output went; before any output, where it will go.
+    std::string folder = FolderOfOutput(item);
+    const APPCONFIG* config = GetAppConfig();
+    if (folder.empty()) folder = OutputFolderFor(item, config->outputplace, config->savepath);
+    ShellOpen(hWnd_, "open", "explorer.exe", folder, SW_SHOWNORMAL);
+}
+
+void CMainWnd::ConvertSelectedAgain(bool failedOnly) {
+    std::vector<MediaItem*> again;
+    for (MediaItem* item : SelectedItems()) {
+        const ItemRowState* state = FindRowState(*item);
+        const RowProgress progress = state ? state->progress : kRowWaiting;
+        if (failedOnly ? progress == kRowFailed : IsFinishedRow(progress)) again.push_back(item);
+    }
+    if (again.empty()) return;
+    ConvertAgain(again);
+    if (!batch_.Summary().Active()) StartConversion();
+}
 
 CControlUI* CMainWnd::CreateControl(const char* pstrClass) {
     const std::string tag = pstrClass ? pstrClass : "";

@@ -11,25 +11,25 @@
 #include <vector>
 
 #include "AppBaseMainWnd.h"
+#include "AppMenu.h"
 #include "BackgroundThreads.h"
+#include "BatchObserver.h"
+#include "BatchSession.h"
 #include "resource.h"
-#include "RunProgress.h"
 #include "TaskbarProgress.h"
 #include "UniqueHandle.h"
+#include "WhenDoneActions.h"
 
 class CAppMenu;
 class FileRows;
+class SavedListKeeper;
+struct SavedList;
 struct EncParamInfo;
 struct MediaItem;
 enum RowProgress : UINT_PTR;
 
-class CMainWnd : public CAppBaseMainWnd {
+class CMainWnd : public CAppBaseMainWnd, private BatchObserver {
 public:
-    // While probes wait, moves the rows on screen to the front of the probe queue.
-    static constexpr UINT kProbeBumpTimer = 4;
-    // While a run converts, puts its progress on the status line, the taskbar and the tray tip.
-    static constexpr UINT kRunProgressTimer = 5;
-
     CMainWnd();
     ~CMainWnd() override;
 
@@ -47,7 +47,27 @@ public:
     void RemoveSelectedRow();
     void ClearList();
     void ChooseOutputFolder();
+    // The output folder typed or pasted into its field, checked as it loses focus.
+    void OnOutputFolderTyped();
+    // Shows and stores a folder the person gave; false, the reason shown and nothing changed,
+    // when it cannot be one.
+    bool UseOutputFolder(const std::string& path);
+    // Before a run that writes into the output folder: the folder exists, made now if need be;
+    // false after telling the person why it cannot be used.
+    bool OutputFolderReadyForRun();
     void StartConversion();
+    // Ends the running conversions and starts no new one; the run then ends as usual.
+    void StopConversion();
+    // Lets the running conversions finish and starts no new one.
+    void StopAfterCurrent();
+    void PauseOrResume();
+    // The rows wait to be converted again: by the next Start, or by the run that is converting.
+    void ConvertAgain(const std::vector<MediaItem*>& items);
+    // Every failed row waits to be converted again.
+    void RetryFailedRows();
+    // What happens once a run has ended by itself: one shot, back to nothing after it acted.
+    void SetWhenDone(WhenDone action) { whenDone_ = action; }
+    WhenDone WhenDoneChoice() const { return whenDone_; }
     // True within the system's double-click time after the start button changed its meaning:
     // a click then is the rest of a double click and is ignored.
     bool StartButtonJustChanged() const;
@@ -55,15 +75,25 @@ public:
     // Opens a popup at the cursor, anchored to a control (menu.xml with 0, the chooser with 3).
     CAppMenu* OpenMainMenu(CControlUI* anchor);
     CAppMenu* OpenChooser();
+    // The menu of the selected rows at a point of the window's client area; null without a
+    // selection.
+    CAppMenu* OpenRowMenu(POINT at);
+
+    // Where the list is kept between runs of the program (tests give each window a folder of
+    // its own); empty: nowhere, and closing with rows asks first.
+    static void UseSavedListFolder(const std::string& folder);
 
     // What tests and the benchmark look at.
     CPaintManagerUI& PaintManager() { return paintManager_; }
-    int FailedInRun() const { return failedInRun_; }
+    int FailedInRun() const { return batch_.Summary().failed; }
+    const BatchSession& Batch() const { return batch_; }
+    // Tests: how long the notice before a when-done action waits.
+    void SetWhenDoneNotice(int seconds) { whenDoneNoticeSeconds_ = seconds; }
     // Removed items that a running probe still holds.
     size_t RemovedItemsWaiting() const;
     size_t RunningThreads() const { return threads_.RunningCount(); }
     // Imports whose end the window has not heard yet.
-    int RunningImports() const { return runningImports_; }
+    int RunningImports() const { return batch_.RunningImports(); }
     // Threads still letting go of cleared items.
     size_t ReleasingThreads() const { return itemReleases_.RunningCount(); }
     CAppMenu* LastPopup() const { return popups_.empty() ? nullptr : popups_.back().get(); }
@@ -81,16 +111,19 @@ private:
     // The file list.
     void OnDropFiles(HDROP drop);
     void StartImport(std::vector<std::string> paths);
-    void OnImportBegin();
-    void OnImportEnd();
     void BuildItemRow(MediaItem* item);
     void OnItemsAdded(const std::vector<std::shared_ptr<MediaItem>>* items);
     // Builds rows of pendingRows_ for a few milliseconds and posts itself the rest, so that
     // messages from other threads get through between slices.
     void BuildPendingRows();
     void ShowProbeResult(MediaItem* item);
+    // A batch of probe results (kItemsProbedMessage): each shown as ShowProbeResult shows it.
+    // Returns 1, which tells the sender that the window takes batches.
+    LRESULT ShowProbeResults(const std::vector<std::shared_ptr<MediaItem>>* items);
     // The file list's row source, made and given to the list with the first row.
     FileRows& Rows();
+    // The rows take the form the settings ask for (compact or full), rows listed or not.
+    void ApplyRowForm();
     void ShowFittedPreviews();
     // Removing an item drops the list's reference; a running probe's keeps it until its report.
     void NoteRemoved(MediaItem* item);
@@ -99,19 +132,27 @@ private:
     void ShowEmptyGuide(bool empty);
     // Forgets every row of the items (the window is going): no item refers to a control after it.
     void DetachAllRows();
+    // The saved list: offered back at the start, saved while the program runs, settled at a
+    // normal close.
+    void StartKeepingTheList();
+    void RestoreSavedList(SavedList& list);
+    void SaveListIfDue();
+    void StopKeepingTheList();
 
-    // A conversion run.
-    void OnRunBegin();
-    void OnRunEnd();
-    void OnItemConvertBegin(WPARAM rowIndex, MediaItem* item);
-    void OnItemConvertEnd(WPARAM rowIndex, MediaItem* item);
-    void OnItemConvertProgress(WPARAM percent, MediaItem* item);
-    void ShowItemProgress(MediaItem& item, RowProgress progress, const std::string& reason);
-    // Ends the running conversions and starts no new one; the run then ends as usual.
-    void StopConversion();
+    // What the batch layer reports: the window shows it.
+    void ShowStatus(const std::string& text) override;
+    void ImportsRunning(bool running) override;
+    void RunChanged(const RunSummary& summary) override;
+    void RunProgressed(const RunSummary& summary) override;
+    void RunEnded(const RunSummary& summary) override;
+    void ItemChanged(MediaItem& item, ItemRunState state, int percent, const std::string& reason) override;
+    // Asks before converting everything again when nothing waits. False: start nothing.
+    bool MayStartWithNothingWaiting();
     void OnProgressClicked(CControlUI* button);
     void SetRunControlsEnabled(bool enabled);
-    void RefreshRunProgress();
+    // The when-done action after its notice, unless the person cancels it.
+    void CarryOutWhenDone();
+    void CountDownWhenDone();
     // Every way of closing the window asks this first. True: close now. During a run it asks
     // whether to stop and exit; yes stops the run, and the window exits once the run has ended.
     bool MayCloseNow();
@@ -125,7 +166,19 @@ private:
     void OnClick(TNotifyUI& msg) override;
     void OnMenuItem(TNotifyUI& msg);
     bool OnSelSavePathSize(void* control);
-    CAppMenu* ShowPopup(std::unique_ptr<CAppMenu> popup, CControlUI* anchor, int menuInitValue);
+    CAppMenu* ShowPopup(std::unique_ptr<CAppMenu> popup, CControlUI* anchor, int menuInitValue,
+                        const PopupPlace& place = {});
+    // The file list's rows by the keyboard and their menu.
+    // Delete and Enter while the list has the keyboard; true when the key was the list's.
+    bool OnFileListKey(WPARAM key);
+    // The items of the selected rows, in the list's order.
+    std::vector<MediaItem*> SelectedItems() const;
+    MediaItem* ItemAtRow(int index) const;
+    // Opens the folder the row's output went to (or goes to) in Explorer.
+    void OpenOutputFolderOf(const MediaItem& item);
+    // The selected rows that can be converted again (failedOnly: the failed ones) wait again,
+    // and a run starts when none is under way.
+    void ConvertSelectedAgain(bool failedOnly);
 
     CControlUI* lblTitle_ = nullptr;
     CControlUI* txtStatus_ = nullptr;
@@ -140,32 +193,29 @@ private:
     CControlUI* edtImageSavePath_ = nullptr;
     CControlUI* btnSelSavePath_ = nullptr;
 
-    time_t runStart_ = 0;
-    time_t runEnd_ = 0;
-    int failedInRun_ = 0;
-    int succeededInRun_ = 0;
-    bool stopRequested_ = false;
-    UniqueHandle runStop_;  // the stop event the window hands to each run
-    bool runActive_ = false;
+    BackgroundThreads threads_;
+    BatchSession batch_;
+    WhenDone whenDone_ = WhenDone::kNothing;
+    int whenDoneNoticeSeconds_ = 60;
+    WhenDone whenDoneAction_ = WhenDone::kNothing;  // the one whose notice is on screen
+    int whenDoneSecondsLeft_ = 0;
     // When the start button last changed between 开始转换 and 停止转换 (GetTickCount64).
     ULONGLONG startButtonChangedAt_ = 0;
     bool exitAfterRun_ = false;
     bool closeQuestionOpen_ = false;
-    RunProgress runProgress_;
     TaskbarProgress taskbar_;
     std::string runProgressText_;
     bool controlsBound_ = false;
 
-    int runningImports_ = 0;                    // the import controls come back when the last import ends
-    uint64_t lastImportTicket_ = ~uint64_t(0);  // the ticket (ItemList.h) of the latest import started
     std::vector<std::weak_ptr<MediaItem>> removedWhileProbed_;
     std::deque<std::shared_ptr<MediaItem>> pendingRows_;  // arrived in a batch, row not built yet
     bool rowSlicePosted_ = false;
+    bool probeBumpTimerOn_ = false;  // set once for the rows of a drop, not once per row
     std::vector<std::unique_ptr<CAppMenu>> popups_;
-    BackgroundThreads threads_;
     // Threads that let go of cleared items (not counted among the running threads).
     BackgroundThreads itemReleases_;
     std::unique_ptr<FileRows> fileRows_;
+    std::unique_ptr<SavedListKeeper> savedList_;
 };
 
 // The one main window while it exists, else null (the window thread's accessor).

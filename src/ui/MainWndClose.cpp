@@ -18,7 +18,8 @@ const char kDropListQuestion[] = "列表中还有 %d 个文件，退出后列表
 
 bool CMainWnd::MayDropTheList() {
     const int rows = lstFile_ ? lstFile_->GetCount() : 0;
-    if (rows == 0) return true;
+    // A list that is kept for the next start is not dropped: nothing to ask.
+    if (rows == 0 || savedList_) return true;
     char question[160];
     std::snprintf(question, sizeof(question), kDropListQuestion, rows);
     closeQuestionOpen_ = true;
@@ -28,6 +29,12 @@ bool CMainWnd::MayDropTheList() {
 }
 
 LRESULT CMainWnd::ResponseDefaultKeyEvent(WPARAM wParam, bool& bHandled) {
+    if (OnFileListKey(wParam)) return TRUE;
+    // Enter presses the button the keyboard is on, as Space does.
+    if (wParam == VK_RETURN && paintManager_.GetFocus() && paintManager_.GetFocus()->GetInterface("Button")) {
+        bHandled = false;
+        return FALSE;
+    }
     if (wParam != VK_ESCAPE) return CAppBaseMainWnd::ResponseDefaultKeyEvent(wParam, bHandled);
     // Escape closes an open popup (which has the focus and closes itself); with the focus
     // here it closes the last one still open, and otherwise throws nothing away.
@@ -38,14 +45,14 @@ LRESULT CMainWnd::ResponseDefaultKeyEvent(WPARAM wParam, bool& bHandled) {
 bool CMainWnd::MayCloseNow() {
     // Already leaving once the run has ended, or a question is on screen already.
     if (exitAfterRun_ || closeQuestionOpen_) return false;
-    if (!runActive_) return MayDropTheList();
-    if (!stopRequested_) {
+    if (!batch_.Summary().Active()) return MayDropTheList();
+    if (batch_.Summary().phase != RunPhase::kStopping) {
         closeQuestionOpen_ = true;
         const int answer = ShowMessage(kStopAndExitQuestion, kMessageQuestion);
         closeQuestionOpen_ = false;
         if (answer != IDYES) return false;
         // The run may have ended while the question waited for an answer.
-        if (!runActive_) return true;
+        if (!batch_.Summary().Active()) return true;
     }
     exitAfterRun_ = true;
     StopConversion();

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <type_traits>
 
+#include "AppConfig.h"
 #include "AppInfo.h"
 #include "Catalog.h"
 #include "DropFiles.h"
@@ -22,13 +23,14 @@
 #include "MessageBoxText.h"
 #include "PreviewPicture.h"
 #include "ProbePool.h"
+#include "SavedListKeeper.h"
 #include "ShellDialogs.h"
 #include "ThumbnailFit.h"
 #include "WindowMessages.h"
+#include "WindowTimers.h"
 
 namespace {
 
-constexpr int kRowHeight = FileRows::kRowHeight;
 constexpr UINT kProbeBumpMs = 250;
 // While rows arrive and probes report, the window repaints on this clock, not per change.
 constexpr UINT kBusyPaintClockMs = 50;
@@ -55,54 +57,31 @@ void CMainWnd::AddFiles() {
 
 void CMainWnd::StartImport(std::vector<std::string> paths) {
     InstallPreviewPreparer();
-    auto shared = std::make_shared<std::vector<std::string>>(std::move(paths));
-    // Taken here, so that a clear from now on cancels this import too, however late its thread starts.
-    const ImportTicket ticket = TakeImportTicket();
-    static_assert(std::is_same_v<ImportTicket, decltype(lastImportTicket_)>);
-    if (!threads_.Start([shared, ticket] { ImportPaths(std::move(*shared), ticket); }, hWnd_, kReapThreadsMessage)) {
-        return;
-    }
-    lastImportTicket_ = ticket;
+    batch_.StartImport(std::move(paths));
 }
 
-void CMainWnd::OnImportBegin() {
-    ++runningImports_;
-    paintManager_.SetPaintClock(kBusyPaintClockMs);
+void CMainWnd::ImportsRunning(bool running) {
     // 清空 and 移除选中项 stay: clearing is how a mistaken drop is cancelled.
-    if (btnAddFile_) btnAddFile_->SetEnabled(false);
-    ResetImportCounter();
-    ::SendMessage(hWnd_, UM_SET_STATUS, 1, reinterpret_cast<LPARAM>("正在加载文件，请稍等……"));
-}
-
-void CMainWnd::OnImportEnd() {
-    runningImports_ = std::max(0, runningImports_ - 1);
-    if (runningImports_ == 0 && btnAddFile_) btnAddFile_->SetEnabled(true);
-    // When the latest import was cancelled, so was every other (a clear cancels all before it).
-    // Said again at the last end: a text the import sent just before it saw the clear may have
-    // come after the clear's.
-    if (IsImportCancelled(lastImportTicket_)) {
-        if (runningImports_ == 0) ::SendMessage(hWnd_, UM_SET_STATUS, 1, reinterpret_cast<LPARAM>(kImportsCancelled));
-        StopBusyPaintClockWhenIdle();
-        return;
-    }
-    const int imported = ImportCounter();
-    if (imported > 0) {
-        SetStatusFormatted("共导入 %d 个文件", imported);
+    if (btnAddFile_) btnAddFile_->SetEnabled(!running);
+    if (running) {
+        paintManager_.SetPaintClock(kBusyPaintClockMs);
     } else {
-        ::SendMessage(hWnd_, UM_SET_STATUS, 1, reinterpret_cast<LPARAM>("未导入任何文件，请重新选择文件"));
+        StopBusyPaintClockWhenIdle();
     }
-    StopBusyPaintClockWhenIdle();
 }
 
 void CMainWnd::StopBusyPaintClockWhenIdle() {
     // The last import's end and the last queued probe's start show at once what is left.
-    if (runningImports_ == 0 && pendingRows_.empty() && GetProbePool().Queued() == 0) paintManager_.SetPaintClock(0);
+    if (batch_.RunningImports() == 0 && pendingRows_.empty() && GetProbePool().Queued() == 0) {
+        paintManager_.SetPaintClock(0);
+    }
 }
 
 FileRows& CMainWnd::Rows() {
     if (!fileRows_) {
         fileRows_ = std::make_unique<FileRows>(paintManager_, hWnd_, kPreviewsFittedMessage);
-        if (lstFile_) lstFile_->SetRowSource(fileRows_.get(), kRowHeight);
+        fileRows_->SetForm(GetAppConfig()->compactrows ? RowForm::kCompact : RowForm::kFull);
+        if (lstFile_) lstFile_->SetRowSource(fileRows_.get(), RowHeightOf(fileRows_->Form()));
     }
     return *fileRows_;
 }
@@ -111,13 +90,15 @@ void CMainWnd::BuildItemRow(MediaItem* item) {
     // An item cleared or removed while its message was on its way gets no row and no probe.
     if (!item || !lstFile_ || !IsListed(item)) return;
     Rows();
-    const int index = InsertItemRow(item);
-    if (index < 0) return;
     // The list is shown before its first row goes in, so that the row is laid out at once.
     if (!lstFile_->IsVisible()) ShowEmptyGuide(false);
+    const int index = batch_.AddRow(item);
+    if (index < 0) {
+        if (lstFile_->GetCount() == 0) ShowEmptyGuide(true);
+        return;
+    }
     lstFile_->InsertRows(index, 1);
-    StartMediaLoader(item);
-    SetTimer(hWnd_, kProbeBumpTimer, kProbeBumpMs, nullptr);
+    if (!probeBumpTimerOn_) probeBumpTimerOn_ = SetTimer(hWnd_, kProbeBumpTimer, kProbeBumpMs, nullptr) != 0;
 }
 
 void CMainWnd::OnItemsAdded(const std::vector<std::shared_ptr<MediaItem>>* items) {
@@ -128,6 +109,8 @@ void CMainWnd::OnItemsAdded(const std::vector<std::shared_ptr<MediaItem>>* items
 
 void CMainWnd::BuildPendingRows() {
     rowSlicePosted_ = false;
+    // The slice's probes wake the pool once, at its end.
+    const ProbePool::WakeOnce wakeOnce(GetProbePool());
     const auto start = std::chrono::steady_clock::now();
     while (!pendingRows_.empty() && std::chrono::steady_clock::now() - start < kRowSlice) {
         const std::shared_ptr<MediaItem> item = std::move(pendingRows_.front());
@@ -166,6 +149,13 @@ void CMainWnd::ShowProbeResult(MediaItem* item) {
     fileRows_->KeepPicture(*item, picture->fitted);
 }
 
+LRESULT CMainWnd::ShowProbeResults(const std::vector<std::shared_ptr<MediaItem>>* items) {
+    if (items) {
+        for (const std::shared_ptr<MediaItem>& item : *items) ShowProbeResult(item.get());
+    }
+    return 1;
+}
+
 void CMainWnd::ShowFittedPreviews() {
     if (fileRows_) fileRows_->ShowFitted();
 }
@@ -177,20 +167,35 @@ void CMainWnd::ShowEmptyGuide(bool empty) {
 
 void CMainWnd::RemoveSelectedRow() {
     if (!lstFile_) return;
-    const int selected = lstFile_->GetCurSel();
-    if (selected < 0) return;
-    MediaItem* item = nullptr;
+    const std::vector<int> selected = lstFile_->GetSelectedItems();
+    if (selected.empty()) return;
+    // Every row at once, with no run and no import under way, is what 清空 does, and as fast.
+    if (static_cast<int>(selected.size()) == lstFile_->GetCount() && !batch_.Summary().Active() &&
+        batch_.RunningImports() == 0) {
+        ClearList();
+        return;
+    }
+    // From the last row up, so that the indexes still to go stay right. A row a worker has
+    // claimed is being converted and stays.
+    std::vector<std::pair<int, MediaItem*>> leaving;
     {
         auto list = LockItemList();
-        if (static_cast<size_t>(selected) < list->rows.size()) item = list->rows[static_cast<size_t>(selected)];
+        for (auto at = selected.rbegin(); at != selected.rend(); ++at) {
+            if (static_cast<size_t>(*at) >= list->rows.size()) continue;
+            MediaItem* item = list->rows[static_cast<size_t>(*at)];
+            if (item && item->queueState == QueueState::kClaimed) continue;
+            leaving.emplace_back(*at, item);
+        }
     }
-    if (item) {
-        item->view.reset();
-        NoteRemoved(item);
-        RemoveItem(item);  // the list's reference goes here; a running probe keeps its own
+    for (const auto& [index, item] : leaving) {
+        if (item) {
+            item->view.reset();
+            NoteRemoved(item);
+            RemoveItem(item);  // the list's reference goes here; a running probe keeps its own
+        }
+        // Only the row controls showing rows from here on show their new rows.
+        lstFile_->RemoveAt(index);
     }
-    // Only the row controls showing rows from here on show their new rows.
-    lstFile_->RemoveAt(selected);
     if (lstFile_->GetCount() == 0) ShowEmptyGuide(true);
 }
 
@@ -242,10 +247,17 @@ void CMainWnd::ClearList() {
     if (lstFile_) lstFile_->RemoveAll();
     if (fileRows_) fileRows_->ForgetPictures();
     ShowEmptyGuide(true);
-    if (runningImports_ > 0) ::SendMessage(hWnd_, UM_SET_STATUS, 1, reinterpret_cast<LPARAM>(kImportsCancelled));
+    if (batch_.RunningImports() > 0) ShowStatus(kImportsCancelled);
     if (leaving->items.empty()) return;
-    if (!itemReleases_.Start([leaving] { *leaving = LeavingItems(); }, hWnd_, kReapThreadsMessage)) {
+    // The freed blocks' pages are handed back once they are free, or the process keeps them.
+    if (!itemReleases_.Start(
+            [leaving] {
+                *leaving = LeavingItems();
+                ReturnFreeHeapPages();
+            },
+            hWnd_, kReapThreadsMessage)) {
         *leaving = LeavingItems();
+        ReturnFreeHeapPages();
     }
 }
 
@@ -268,12 +280,15 @@ void CMainWnd::BumpProbesOnScreen() {
     ProbePool& pool = GetProbePool();
     if (pool.Queued() == 0 || !lstFile_ || !lstFile_->IsVisible()) {
         KillTimer(hWnd_, kProbeBumpTimer);
+        probeBumpTimerOn_ = false;
         StopBusyPaintClockWhenIdle();
         return;
     }
     const RECT& box = lstFile_->GetPos();
-    const int first = std::max(0, static_cast<int>(lstFile_->GetScrollPos().cy) / kRowHeight);
-    const int last = first + (box.bottom - box.top) / kRowHeight + 1;
+    // In pixels: the rows' height at the window's DPI, in the form they have now.
+    const int rowHeight = std::max(1, lstFile_->GetList()->GetRowHeight());
+    const int first = std::max(0, static_cast<int>(lstFile_->GetScrollPos().cy) / rowHeight);
+    const int last = first + (box.bottom - box.top) / rowHeight + 1;
     std::vector<const MediaItem*> onScreen;
     {
         auto list = LockItemList();
@@ -287,7 +302,8 @@ void CMainWnd::BumpProbesOnScreen() {
 void CMainWnd::OnPresetChosen(const EncParamInfo* preset) {
     if (!preset) return;
     if (cmbConverTo_) cmbConverTo_->SetText(DescribePreset(*preset));
-    CopyPreset(currentPreset, *preset);
+    batch_.ChoosePreset(*preset);
+    if (savedList_) savedList_->ChoosePreset(*preset);
     // The rows read the preset when they show an item: only those on screen show it again.
     if (lstFile_) lstFile_->RefreshRows();
 }

@@ -1,13 +1,13 @@
-// The main window's side of a conversion run: starting and stopping it, the rows' progress
-// buttons while items convert, the whole run's progress on the status line, the taskbar button
-// and the tray tip, the closing report with the elapsed time and failures, the output folder.
+// The main window's side of a conversion run: it asks the batch layer to start, stop, finish,
+// pause and requeue, and shows what the layer reports: the rows' progress buttons, the whole
+// run's progress on the status line, the taskbar button and the tray tip, the end's notice and
+// folder, and the action chosen for the run's end.
 #include <cstdio>
 #include <utility>
 
 #include "AppConfig.h"
 #include "AppInfo.h"
 #include "Catalog.h"
-#include "ConvertScheduler.h"
 #include "FileRows.h"
 #include "ItemList.h"
 #include "ItemRow.h"
@@ -17,10 +17,10 @@
 #include "PathText.h"
 #include "ReportMessage.h"
 #include "ShellDialogs.h"
-#include "ScriptBudget.h"
 #include "ShellLaunch.h"
 #include "UpdateCheck.h"
 #include "WindowMessages.h"
+#include "WindowTimers.h"
 
 namespace {
 
@@ -28,12 +28,30 @@ const char kStartText[] = "开始转换";
 const char kStartTip[] = "点击按钮，立即开始转换文档";
 const char kStopText[] = "停止转换";
 const char kStopTip[] = "点击按钮，停止转换";
+const char kAllConvertedQuestion[] = "列表中的文件都已转换完成，是否全部重新转换？";
 
 // The status line, the taskbar and the tray tip follow the run at most four times a second.
 constexpr UINT kRunProgressIntervalMs = 250;
 
 // A window the person is not looking at: minimised, hidden in the tray, or behind another.
 bool OutOfSight(HWND window) { return !IsWindowVisible(window) || IsIconic(window) || GetForegroundWindow() != window; }
+
+RowProgress RowProgressOf(ItemRunState state) {
+    switch (state) {
+        case ItemRunState::kConverting:
+            return kRowConverting;
+        case ItemRunState::kConverted:
+            return kRowConverted;
+        case ItemRunState::kFailed:
+            return kRowFailed;
+        case ItemRunState::kStopped:
+            return kRowStoppedByUser;
+        case ItemRunState::kSkipped:
+            return kRowSkipped;
+        default:
+            return kRowWaiting;
+    }
+}
 
 }  // namespace
 
@@ -46,7 +64,7 @@ void CMainWnd::StartConversion() {
     // click on 开始转换 must not stop the run the first one started, nor start another.
     if (StartButtonJustChanged()) return;
     // During a run the start button is the stop button.
-    if (runActive_) {
+    if (batch_.Summary().Active()) {
         StopConversion();
         return;
     }
@@ -61,31 +79,46 @@ void CMainWnd::StartConversion() {
         MessageBoxText(hWnd_, "请先选择输出格式!", caption, MB_OK);
         return;
     }
+    if (!OutputFolderReadyForRun()) return;
+    if (batch_.RowsToConvert() == 0 && !MayStartWithNothingWaiting()) return;
     // No second run may start before this one's begin message locks the controls.
-    runActive_ = true;
     startButtonChangedAt_ = GetTickCount64();
-    stopRequested_ = false;
     if (btnStart_) btnStart_->SetEnabled(false);
-    if (!runStop_) runStop_.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    ResetEvent(runStop_.Get());
-    ClearScriptStop();
-    HWND window = hWnd_;
-    // What the run needs from the settings is copied here, on the window thread, once.
-    ConvertSettings settings = ConvertSettings::FromConfig();
-    settings.stopEvent = runStop_.Get();
-    if (!threads_.Start([window, settings] { ConvertCoordinator(window, settings); }, hWnd_, kReapThreadsMessage)) {
-        runActive_ = false;
-        if (btnStart_) btnStart_->SetEnabled(true);
+    if (!batch_.Start() && btnStart_) btnStart_->SetEnabled(true);
+}
+
+bool CMainWnd::MayStartWithNothingWaiting() {
+    if (MessageBoxText(hWnd_, kAllConvertedQuestion, GetAppInfo().displayName, MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        return false;
     }
+    std::vector<MediaItem*> rows;
+    {
+        auto list = LockItemList();
+        rows = list->rows;
+    }
+    ConvertAgain(rows);
+    return batch_.RowsToConvert() > 0;
 }
 
 void CMainWnd::StopConversion() {
-    if (!runActive_ || stopRequested_ || !runStop_) return;
-    stopRequested_ = true;
-    SetEvent(runStop_.Get());
-    // A script that loops for ever holds the workers; it is cut off at once, never waited for.
-    RequestScriptStop();
-    if (btnStart_) btnStart_->SetEnabled(false);  // until the run has ended
+    batch_.StopNow();
+    if (btnStart_ && batch_.Summary().phase == RunPhase::kStopping) btnStart_->SetEnabled(false);  // until the run has ended
+}
+
+void CMainWnd::StopAfterCurrent() { batch_.StopAfterCurrent(); }
+
+void CMainWnd::PauseOrResume() {
+    if (batch_.Summary().phase == RunPhase::kPaused) {
+        batch_.Resume();
+    } else {
+        batch_.Pause();
+    }
+}
+
+void CMainWnd::ConvertAgain(const std::vector<MediaItem*>& items) { batch_.ConvertAgain(items); }
+
+void CMainWnd::RetryFailedRows() {
+    if (batch_.RetryFailed() > 0 && !batch_.Summary().Active()) StartConversion();
 }
 
 void CMainWnd::SetRunControlsEnabled(bool enabled) {
@@ -103,86 +136,58 @@ void CMainWnd::SetRunControlsEnabled(bool enabled) {
     if (btnDel_) btnDel_->SetVisible(enabled);
 }
 
-void CMainWnd::OnRunBegin() {
-    runActive_ = true;
-    SetRunControlsEnabled(false);
-    ResetNextRow();
-    runStart_ = time(nullptr);
-    failedInRun_ = 0;
-    succeededInRun_ = 0;
-    if (stopRequested_ && btnStart_) btnStart_->SetEnabled(false);
-    runProgress_.Begin(GetTickCount64());
-    runProgressText_.clear();
-    SetTimer(hWnd_, kRunProgressTimer, kRunProgressIntervalMs, nullptr);
+void CMainWnd::ShowStatus(const std::string& text) {
+    ::SendMessage(hWnd_, UM_SET_STATUS, 1, reinterpret_cast<LPARAM>(text.c_str()));
 }
 
-void CMainWnd::OnItemConvertBegin(WPARAM rowIndex, MediaItem* item) {
-    if (!lstFile_ || static_cast<WPARAM>(lstFile_->GetCount()) <= rowIndex || !item) return;
-    ShowItemProgress(*item, kRowConverting, std::string());
-    runProgress_.ItemBegan(item, ItemDurationSeconds(*item));
+void CMainWnd::RunChanged(const RunSummary& summary) {
+    const bool active = summary.Active();
+    const bool wasShowingRun = btnStart_ && btnStart_->GetText() == kStopText;
+    if (active != wasShowingRun) SetRunControlsEnabled(!active);
+    if (btnStart_ && summary.phase == RunPhase::kStopping) btnStart_->SetEnabled(false);
+    if (active) {
+        SetTimer(hWnd_, kRunProgressTimer, kRunProgressIntervalMs, nullptr);
+        RunProgressed(summary);
+    } else {
+        KillTimer(hWnd_, kRunProgressTimer);
+        runProgressText_.clear();
+        taskbar_.Show(hWnd_, TaskbarStateFor(false, 0, false));
+        SetTrayTip(GetAppInfo().displayName);
+    }
 }
 
-void CMainWnd::OnItemConvertProgress(WPARAM percent, MediaItem* item) {
-    const int shown = percent > 100 ? 100 : static_cast<int>(percent);
-    runProgress_.ItemProgress(item, shown);
-    if (!item || !item->view) return;
-    ItemRowState& state = RowStateOf(*item);
-    if (state.progress != kRowConverting || state.percent == shown) return;
-    state.percent = shown;
-    if (fileRows_) fileRows_->ItemChanged(*item);
+void CMainWnd::RunProgressed(const RunSummary& summary) {
+    if (!summary.Active()) return;
+    const std::string text = summary.StatusText();
+    if (text != runProgressText_) {
+        runProgressText_ = text;
+        ShowStatus(text);
+        SetTrayTip(GetAppInfo().displayName + " - " + text);
+    }
+    taskbar_.Show(hWnd_, TaskbarStateFor(true, summary.progress.percent, summary.failed > 0));
 }
 
-void CMainWnd::ShowItemProgress(MediaItem& item, RowProgress progress, const std::string& reason) {
-    ItemRowState& state = RowStateOf(item);
-    state.progress = progress;
-    state.percent = -1;
-    state.reason = reason;
+void CMainWnd::ItemChanged(MediaItem& item, ItemRunState state, int percent, const std::string& reason) {
+    ItemRowState& row = RowStateOf(item);
+    const RowProgress progress = RowProgressOf(state);
+    if (row.progress == progress && row.percent == percent && row.reason == reason) return;
+    row.progress = progress;
+    row.percent = percent;
+    row.reason = reason;
     if (fileRows_) fileRows_->ItemChanged(item);
 }
 
-void CMainWnd::OnItemConvertEnd(WPARAM rowIndex, MediaItem* item) {
-    if (!lstFile_ || static_cast<WPARAM>(lstFile_->GetCount()) <= rowIndex || !item) return;
-    const ConvertOutcome outcome = item->convertOutcome;
-    runProgress_.ItemEnded(item, outcome == ConvertOutcome::kFailed);
-    if (outcome == ConvertOutcome::kFailed) ++failedInRun_;
-    if (outcome == ConvertOutcome::kSucceeded) ++succeededInRun_;
-    if (outcome == ConvertOutcome::kStopped) {
-        ShowItemProgress(*item, kRowStoppedByUser, item->convertFailureText);
-        return;
-    }
-    ShowItemProgress(*item, outcome == ConvertOutcome::kFailed ? kRowFailed : kRowConverted, item->convertFailureText);
-}
-
-void CMainWnd::OnRunEnd() {
-    runEnd_ = time(nullptr);
-    char text[256];
-    if (stopRequested_) {
-        const int rows = lstFile_ ? lstFile_->GetCount() : 0;
-        const int notConverted = rows - succeededInRun_ - failedInRun_;
-        std::snprintf(text, sizeof text, "已停止：完成 %d 个，失败 %d 个，未转换 %d 个", succeededInRun_, failedInRun_,
-                      notConverted > 0 ? notConverted : 0);
-    } else if (failedInRun_ == 0) {
-        std::snprintf(text, sizeof text, "全部转换完成，用时：%.0lf s", static_cast<double>(runEnd_ - runStart_));
-    } else {
-        // "All done" only when it is true: a run with failures says how it came out.
-        std::snprintf(text, sizeof text, "转换结束：成功 %d 个，失败 %d 个，用时：%.0lf s", succeededInRun_,
-                      failedInRun_, static_cast<double>(runEnd_ - runStart_));
-    }
-    KillTimer(hWnd_, kRunProgressTimer);
-    taskbar_.Show(hWnd_, TaskbarStateFor(false, 0, false));
-    SetTrayTip(GetAppInfo().displayName);
-    ::SendMessage(hWnd_, UM_SET_STATUS, 1, reinterpret_cast<LPARAM>(text));
-    SetRunControlsEnabled(true);
-    runActive_ = false;
-    const bool stopped = std::exchange(stopRequested_, false);
+void CMainWnd::RunEnded(const RunSummary& summary) {
     if (exitAfterRun_) {
         // The person asked to stop and exit: the run is over, its partial outputs are gone.
         RemoveTrayIcon();
         PostQuitMessage(0);
         return;
     }
-    ShowRunEndNotice(text, stopped);
-    if (!stopped) OpenFolderOfFirstOutput();
+    ShowTrayBalloon(summary.NoticeText(OutOfSight(hWnd_)));
+    if (summary.endedByStop) return;
+    OpenFolderOfFirstOutput();
+    if (whenDone_ != WhenDone::kNothing) CarryOutWhenDone();
 }
 
 void CMainWnd::OpenFolderOfFirstOutput() {
@@ -203,41 +208,6 @@ void CMainWnd::OpenFolderOfFirstOutput() {
     ShellOpen(nullptr, "open", folder.empty() ? GetAppConfig()->savepath : folder, "", SW_SHOW);
 }
 
-void CMainWnd::ShowRunEndNotice(const char* statusText, bool stopped) {
-    // In front the balloon repeats the status line; out of sight it says what came of the run
-    // (a stopped run's status line already does).
-    if (stopped || !OutOfSight(hWnd_)) {
-        ShowTrayBalloon(statusText);
-        return;
-    }
-    char text[128];
-    std::snprintf(text, sizeof text, "%s：成功 %d 个，失败 %d 个", failedInRun_ == 0 ? "转换完成" : "转换结束",
-                  succeededInRun_, failedInRun_);
-    ShowTrayBalloon(text);
-}
-
-void CMainWnd::RefreshRunProgress() {
-    if (!runActive_) return;
-    int files = 0;
-    double seconds = 0;
-    {
-        auto list = LockItemList();
-        for (const MediaItem* row : list->rows) {
-            if (!row) continue;
-            ++files;
-            seconds += ItemDurationSeconds(*row);
-        }
-    }
-    const BatchProgress progress = ComputeBatchProgress(runProgress_.Counts(files, seconds, GetTickCount64()));
-    const std::string text = BatchStatusText(progress);
-    if (text != runProgressText_) {
-        runProgressText_ = text;
-        ::SendMessage(hWnd_, UM_SET_STATUS, 1, reinterpret_cast<LPARAM>(text.c_str()));
-        SetTrayTip(GetAppInfo().displayName + " - " + text);
-    }
-    taskbar_.Show(hWnd_, TaskbarStateFor(true, progress.percent, runProgress_.HadFailures()));
-}
-
 void CMainWnd::OnProgressClicked(CControlUI* button) {
     switch (button->GetTag()) {
         case kRowConverting:
@@ -254,7 +224,7 @@ void CMainWnd::OnProgressClicked(CControlUI* button) {
         case kRowFailed:
             if (MediaItem* item = ItemOfRowControl(button)) {
                 const std::string text = item->fileName + "：" + item->convertFailureText;
-                ::SendMessage(hWnd_, UM_SET_STATUS, 1, reinterpret_cast<LPARAM>(text.c_str()));
+                ShowStatus(text);
             }
             break;
         default:
@@ -263,12 +233,6 @@ void CMainWnd::OnProgressClicked(CControlUI* button) {
 }
 
 void CMainWnd::ChooseOutputFolder() {
-    std::string path = BrowseForFolder(hWnd_);
-    if (path.empty() || GetFileAttributesW(Utf8ToWide(path).c_str()) == INVALID_FILE_ATTRIBUTES) return;
-    path = AddTrailingBackslash(path);
-    if (edtImageSavePath_) edtImageSavePath_->SetText(path);
-    APPCONFIG* config = GetAppConfig();
-    config->savepath = path;
-    config->unusableSavepath.clear();  // the person's choice now, even if it is the program folder
-    config->Save();
+    const std::string path = BrowseForFolder(hWnd_, GetAppConfig()->savepath);
+    if (!path.empty()) UseOutputFolder(path);
 }

@@ -37,9 +37,10 @@ LRESULT CShadowWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) {
 
 void CShadowWnd::KeepToTheFrame(int width, int height) {
     UniqueRegion frame(CreateRectRgn(0, 0, width, height));
-    UniqueRegion inside(CreateRectRgn(kBorder, kBorder, width - kBorder, height - kBorder));
+    const int border = Border();
+    UniqueRegion inside(CreateRectRgn(border, border, width - border, height - border));
     if (!frame || !inside) return;
-    if (width > 2 * kBorder && height > 2 * kBorder) CombineRgn(frame.Get(), frame.Get(), inside.Get(), RGN_DIFF);
+    if (width > 2 * border && height > 2 * border) CombineRgn(frame.Get(), frame.Get(), inside.Get(), RGN_DIFF);
     GiveWindowRegion(hWnd_, std::move(frame), FALSE);
 }
 
@@ -73,7 +74,8 @@ void CShadowWnd::RedrawShadow() {
             SIZE size = {width, height};
             POINT source = {0, 0};
             BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-            UpdateLayeredWindow(hWnd_, windowDC.Get(), &destination, &size, memoryDC.Get(), &source, 0, &blend, ULW_ALPHA);
+            UpdateLayeredWindow(hWnd_, windowDC.Get(), &destination, &size, memoryDC.Get(), &source, 0, &blend,
+                                ULW_ALPHA);
             ++redrawCount_;
         }
     }

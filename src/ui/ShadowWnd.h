@@ -1,7 +1,7 @@
 // The soft shadow and rounded frame around a popup: a layered window with per-pixel alpha
 // kept right behind the popup at the popup's full size. The popup clips itself kBorder
-// pixels inside, and this window's region is only that frame: wherever the window system
-// stacks the two, no shadow pixel can ever lie over the popup's own.
+// (scaled by the popup's DPI) inside, and this window's region is only that frame: wherever
+// the window system stacks the two, no shadow pixel can ever lie over the popup's own.
 #pragma once
 #include "UIlib.h"
 
@@ -15,8 +15,12 @@ class CShadowWnd : public CWindowWnd {
 public:
     CShadowWnd() = default;
 
-    // The width of the frame that the shadow shows around the popup.
+    // The width of the frame that the shadow shows around the popup, in skin units.
     static constexpr int kBorder = 8;
+    // The popup's DPI: the frame and its picture are drawn at it. Before the shadow is sized.
+    void SetDpi(int dpi) { paintManager_.SetDpi(dpi); }
+    // The frame's width in pixels at that DPI.
+    int Border() const { return paintManager_.Scale(kBorder); }
     // The picture drawn over the whole window.
     static constexpr char kShadowImage[] = "file='menu_bk.png' corner='40,8,8,8'";
     static constexpr UINT kRedrawTimer = 9000;

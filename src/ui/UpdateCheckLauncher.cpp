@@ -3,6 +3,7 @@
 
 #include <mutex>
 
+#include "AppConfig.h"
 #include "MainWindowLink.h"
 #include "OpenUrl.h"
 #include "UpdateCheck.h"
@@ -21,10 +22,10 @@ public:
 std::mutex g_starterLock;
 UpdateCheckStarter g_starter;
 
-void StartRealCheck(bool manual) {
+void StartRealCheck(bool manual, bool adFeedEnabled) {
     static WindowUpdateHost host;
     try {
-        StartUpdateCheck(&host, manual).detach();
+        StartUpdateCheck(&host, manual, adFeedEnabled).detach();
     } catch (const std::exception&) {
         // No thread: this check does not happen; the user may ask again.
     }
@@ -41,7 +42,8 @@ void LaunchUpdateCheck(bool manual) {
     if (starter) {
         starter(manual);
     } else {
-        StartRealCheck(manual);
+        // The check's thread gets the ad switch as it is now: only this thread reads the settings.
+        StartRealCheck(manual, GetAppConfig()->adFeedEnabled != 0);
     }
 }
 

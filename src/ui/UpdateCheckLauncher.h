@@ -6,7 +6,8 @@
 
 using UpdateCheckStarter = std::function<void(bool manual)>;
 
-// Starts one check (manual: the user asked for it).
+// Starts one check (manual: the user asked for it). Window thread: the check's thread is given
+// the settings it needs from here.
 void LaunchUpdateCheck(bool manual);
 // Replaces the check for every later launch; an empty starter puts the real one back.
 void SetUpdateCheckStarter(UpdateCheckStarter starter);

@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <map>
+#include <thread>
+#include <vector>
 
 #include "Utf8.h"
 #include "AppConfig.h"
 #include "AppInfo.h"
 #include "AppMainApp.h"
+#include "SettingsTable.h"
 #include "TempFolder.h"
 
 namespace {
@@ -333,6 +336,168 @@ TEST_F(SettingsTest, OddTypedDwordSettingsGiveDefaults) {
     EXPECT_EQ(300, config.stalltimeout);
     EXPECT_EQ(APPCONFIG::DefaultMaxProbe(), config.maxprobe);
     EXPECT_EQ(APPCONFIG::DefaultMaxThread(), config.maxthread);
+}
+
+// Every stored number and text, as a person or another program may leave it in the registry.
+constexpr int kMachine = -12345;  // the machine's default of the key
+struct StoredSettingCase {
+    const char* section;
+    const char* key;
+    int APPCONFIG::*number;     // null for a text
+    std::string APPCONFIG::*text;
+    int byDefault;              // or kMachine
+    int chosen;                 // a value other than the default that is kept as it is
+    int below, belowBecomes;    // just under the range, and what it is read as
+    int above, aboveBecomes;    // just over the range
+    const char* chosenText;     // the same three for a text
+    const char* refusedText;
+};
+
+const StoredSettingCase kStoredSettings[] = {
+    {"main", "maxthread", &APPCONFIG::maxthread, nullptr, kMachine, 13, 0, kMachine, 17, 16},
+    {"main", "maxprobe", &APPCONFIG::maxprobe, nullptr, kMachine, 11, -1, kMachine, 1000, 16},
+    {"main", "stalltimeout", &APPCONFIG::stalltimeout, nullptr, 300, 0, -1, 300, 2147484, 2147483},
+    {"main", "outputplace", &APPCONFIG::outputplace, nullptr, 0, 2, -1, 0, 3, 0},
+    {"main", "keepdates", &APPCONFIG::keepdates, nullptr, 1, 0, -1, 1, 2, 1},
+    {"main", "hwencode", &APPCONFIG::hwencode, nullptr, 0, 1, -1, 0, 2, 0},
+    {"main", "lowerext", &APPCONFIG::lowerext, nullptr, 0, 1, -1, 0, 2, 0},
+    {"main", "nametaken", &APPCONFIG::nametaken, nullptr, 0, 1, -1, 0, 2, 0},
+    {"main", "checkupdate", &APPCONFIG::checkupdate, nullptr, 1, 0, -1, 1, 2, 1},
+    {"main", "noenlarge", &APPCONFIG::noenlarge, nullptr, 0, 1, -1, 0, 2, 0},
+    {"main", "allaudio", &APPCONFIG::allaudio, nullptr, 0, 1, -1, 0, 2, 0},
+    {"main", "keepsubs", &APPCONFIG::keepsubs, nullptr, 0, 1, -1, 0, 2, 0},
+    {"main", "compactrows", &APPCONFIG::compactrows, nullptr, 0, 1, -1, 0, 2, 0},
+    {"convert", "cattabindex", &APPCONFIG::cattabindex, nullptr, 0, 2, -1, 0, 0x7FFFFFFF, 0x7FFFFFFF},
+    {"convert", "catleftindex", &APPCONFIG::catleftindex, nullptr, 0, 1004, -2, 0, 0x7FFFFFFF, 0x7FFFFFFF},
+    {"convert", "catrightindex", &APPCONFIG::catrightindex, nullptr, 0, 77, -9, 0, 0x7FFFFFFF, 0x7FFFFFFF},
+    {"main", "language", nullptr, &APPCONFIG::language, 0, 0, 0, 0, 0, 0, "zh-TW.xml", "..\\..\\evil.xml"},
+    {"main", "language", nullptr, &APPCONFIG::language, 0, 0, 0, 0, 0, 0, "en-US.xml", "C:/lang/en-US.xml"},
+};
+
+class StoredSettingTest : public SettingsTest, public testing::WithParamInterface<StoredSettingCase> {
+protected:
+    static int Expected(int value) {
+        if (value != kMachine) return value;
+        return std::string(GetParam().key) == "maxthread" ? APPCONFIG::DefaultMaxThread() : APPCONFIG::DefaultMaxProbe();
+    }
+    static std::string Read(const APPCONFIG& config) {
+        const StoredSettingCase& c = GetParam();
+        return c.number ? std::to_string(config.*c.number) : config.*c.text;
+    }
+    std::string ReadAfterLoad() {
+        APPCONFIG config(folder_.Path());
+        config.Load();
+        return Read(config);
+    }
+    static std::string Text(int value) { return std::to_string(Expected(value)); }
+    // The registry's value and its type, as text.
+    std::string Stored(DWORD* type) {
+        UniqueRegKey section = OpenProfileSection(app_.Profile(), GetParam().section);
+        BYTE data[512] = {};
+        DWORD size = sizeof data;
+        *type = REG_NONE;
+        if (RegQueryValueExW(section.Get(), Utf8ToWide(GetParam().key).c_str(), nullptr, type, data, &size) != ERROR_SUCCESS)
+            return "<none>";
+        if (*type == REG_DWORD) return std::to_string(*reinterpret_cast<int*>(data));
+        return WideToUtf8(reinterpret_cast<wchar_t*>(data));
+    }
+};
+
+TEST_P(StoredSettingTest, MissingGivesTheDefault) {
+    const StoredSettingCase& c = GetParam();
+    EXPECT_EQ(c.number ? Text(c.byDefault) : std::string(), ReadAfterLoad());
+}
+
+TEST_P(StoredSettingTest, RoundTripsInItsOwnPlaceAndType) {
+    const StoredSettingCase& c = GetParam();
+    APPCONFIG first(folder_.Path());
+    if (c.number) first.*c.number = c.chosen;
+    else first.*c.text = c.chosenText;
+    first.Save();
+    const std::string chosen = c.number ? std::to_string(c.chosen) : c.chosenText;
+    DWORD type = REG_NONE;
+    EXPECT_EQ(chosen, Stored(&type));
+    EXPECT_EQ(static_cast<DWORD>(c.number ? REG_DWORD : REG_SZ), type);
+    EXPECT_EQ(chosen, ReadAfterLoad());
+}
+
+TEST_P(StoredSettingTest, OddTypesGiveTheDefault) {
+    const StoredSettingCase& c = GetParam();
+    const std::string byDefault = c.number ? Text(c.byDefault) : std::string();
+    const std::wstring asText = Utf8ToWide(c.number ? std::to_string(c.chosen) : c.chosenText);
+    const DWORD asNumber = 1;
+    const unsigned long long wide = 1;
+    const unsigned char twoBytes[] = {1, 0};
+    struct Odd {
+        DWORD type;
+        const void* data;
+        DWORD size;
+    };
+    std::vector<Odd> odd = {{REG_BINARY, twoBytes, sizeof twoBytes}, {REG_QWORD, &wide, sizeof wide},
+                            {REG_MULTI_SZ, asText.c_str(), static_cast<DWORD>((asText.size() + 1) * 2)}};
+    if (c.number) {
+        odd.push_back({REG_SZ, asText.c_str(), static_cast<DWORD>((asText.size() + 1) * 2)});
+        odd.push_back({REG_DWORD, twoBytes, sizeof twoBytes});  // a DWORD of two bytes
+    } else {
+        odd.push_back({REG_DWORD, &asNumber, sizeof asNumber});
+    }
+    for (const Odd& value : odd) {
+        PutRaw(c.section, c.key, value.type, value.data, value.size);
+        EXPECT_EQ(byDefault, ReadAfterLoad()) << "stored with type " << value.type;
+    }
+}
+
+TEST_P(StoredSettingTest, OutOfRangeValuesAreReadAndSavedInRange) {
+    const StoredSettingCase& c = GetParam();
+    if (!c.number) {
+        ASSERT_TRUE(app_.WriteProfileString(c.section, c.key, c.refusedText));
+        EXPECT_EQ("", ReadAfterLoad()) << c.refusedText;
+        APPCONFIG config(folder_.Path());
+        config.*c.text = c.refusedText;  // a caller that forgot the rule
+        config.Save();
+        EXPECT_EQ("", app_.GetProfileString(c.section, c.key, "?"));
+        return;
+    }
+    for (auto [stored, becomes] : {std::pair{c.below, c.belowBecomes}, std::pair{c.above, c.aboveBecomes}}) {
+        ASSERT_TRUE(app_.WriteProfileInt(c.section, c.key, stored));
+        EXPECT_EQ(Text(becomes), ReadAfterLoad()) << "stored as " << stored;
+        APPCONFIG config(folder_.Path());
+        config.*c.number = stored;  // a caller that forgot the rule
+        config.Save();
+        EXPECT_EQ(Expected(becomes), config.*c.number);
+        // A machine default leaves the registry, so that it follows the machine.
+        EXPECT_EQ(becomes == kMachine ? -99 : becomes, app_.GetProfileInt(c.section, c.key, -99)) << stored;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EverySetting, StoredSettingTest, testing::ValuesIn(kStoredSettings),
+                         [](const testing::TestParamInfo<StoredSettingCase>& info) {
+                             return std::string(info.param.key) + std::to_string(info.index);
+                         });
+
+// A setting added to the table without its cases here would go untested.
+TEST(SettingsTableTest, EveryRowHasItsCases) {
+    for (std::size_t i = 0; i < SettingRowCount(); ++i) {
+        const SettingRow& row = SettingRows()[i];
+        if (row.kind == SettingKind::kFolder) continue;  // the output folder has its own cases above
+        const bool covered = std::any_of(std::begin(kStoredSettings), std::end(kStoredSettings),
+                                         [&](const StoredSettingCase& c) {
+                                             return std::string(c.key) == row.key && std::string(c.section) == row.section &&
+                                                    c.number == row.number && c.text == row.text;
+                                         });
+        EXPECT_TRUE(covered) << row.section << "\\" << row.key;
+    }
+    EXPECT_EQ(nullptr, FindSettingRow("nosuchkey"));
+}
+
+// Only the window thread may use the live settings; another thread's call is counted.
+TEST(SettingsThreadTest, CallsFromAnotherThreadAreCounted) {
+    GetAppConfig();
+    const long before = SettingsReadsOffTheirThread();
+    GetAppConfig();
+    EXPECT_EQ(before, SettingsReadsOffTheirThread());
+    std::thread([] { GetAppConfig(); }).join();
+    EXPECT_EQ(before + 1, SettingsReadsOffTheirThread());
 }
 
 // Makes the application's key volatile (gone at the next log-on): the registry then refuses

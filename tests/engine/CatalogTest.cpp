@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "AppConfig.h"
 #include "Catalog.h"
 #include "CatalogLoader.h"
@@ -241,7 +243,7 @@ TEST_F(CatalogLoaderTest, DeliversTheSavedChoiceAsTypeselect) {
     WriteTextFile(program_.File("data\\DisplayCategory.dat"), kCategories);
     WriteTextFile(program_.File("data\\EncodeParamInfos.dat"), kPresets);
     Choose(2, 1001, 7);
-    EXPECT_EQ(0u, CatalogLoader(sink_->Handle()));
+    EXPECT_EQ(0u, CatalogLoader(sink_->Handle(), CatalogChoice::FromConfig()));
     auto records = sink_->Records();
     ASSERT_EQ(1u, records.size());
     EXPECT_EQ(TypeSelectMessage(), records[0].message);
@@ -250,6 +252,25 @@ TEST_F(CatalogLoaderTest, DeliversTheSavedChoiceAsTypeselect) {
     EXPECT_EQ("H264", records[0].preset.presetName);  // first of the duplicate IDs
     EXPECT_EQ(2, records[0].preset.tabIndex);
     EXPECT_EQ("MP4 - (H264, 1280x720)", DescribePreset(currentPreset));
+}
+
+// The loader's thread reads the catalogue and the choice it was started with, never the live
+// settings, which may have moved on by the time it runs.
+TEST_F(CatalogLoaderTest, ItsThreadUsesTheChoiceItWasStartedWithAndReadsNoSettings) {
+    TempFolder shipped;
+    ASSERT_TRUE(MakeFolder(shipped.File("data")));
+    WriteTextFile(shipped.File("data\\DisplayCategory.dat"), kCategories);
+    WriteTextFile(shipped.File("data\\EncodeParamInfos.dat"), kPresets);
+    Choose(0, 4000, 12);
+    CatalogChoice choice = CatalogChoice::FromConfig();
+    choice.programFolder = shipped.Path();
+    Choose(0, 0, 0);  // and the live program folder has no catalogue
+    const long offThreadReads = SettingsReadsOffTheirThread();
+    std::thread([&] { CatalogLoader(sink_->Handle(), choice); }).join();
+    EXPECT_EQ("EDGE4000 - (OUTSIDE)", DescribePreset(currentPreset));
+    StartCatalogLoader(sink_->Handle()).join();
+    EXPECT_EQ(" - ()", DescribePreset(currentPreset));
+    EXPECT_EQ(offThreadReads, SettingsReadsOffTheirThread());
 }
 
 TEST_F(CatalogLoaderTest, OutsideEveryTabCanStillBeRestored) {

@@ -9,6 +9,7 @@
 #include "AppConfig.h"
 #include "Catalog.h"
 #include "ConvertCommand.h"
+#include "CustomPreset.h"
 #include "EngineFixture.h"
 #include "ItemList.h"
 #include "ScriptHost.h"
@@ -151,6 +152,118 @@ TEST_F(ConvertCommandTest, DottedFolderWithoutExtension) {
     EXPECT_EQ("|MP3|", LastArguments());
 }
 
+TEST_F(ConvertCommandTest, TheRunTakesThePersonsChoicesFromTheSettings) {
+    APPCONFIG* config = GetAppConfig();
+    const APPCONFIG saved = *config;
+    config->lowerext = 1;
+    config->nametaken = APPCONFIG::kNameTakenSkip;
+    config->noenlarge = 1;
+    config->allaudio = 1;
+    config->keepsubs = 1;
+    ConvertSettings on = ConvertSettings::FromConfig();
+    config->lowerext = config->noenlarge = config->allaudio = config->keepsubs = 0;
+    config->nametaken = APPCONFIG::kNameTakenNumber;
+    ConvertSettings off = ConvertSettings::FromConfig();
+    *config = saved;
+    EXPECT_TRUE(on.lowerExtension && on.skipTakenName && on.noEnlarge && on.allAudio && on.keepSubtitles);
+    EXPECT_FALSE(off.lowerExtension || off.skipTakenName || off.noEnlarge || off.allAudio || off.keepSubtitles);
+}
+
+TEST_F(ConvertCommandTest, LowerCaseExtensionOnlyWhenAsked) {
+    UseExampleFolders();
+    Preset(0, "MP4", "");
+    const APPCONFIG saved = *GetAppConfig();
+    EXPECT_EQ("E:\\Out\\trip.MP4", BuildOutputPath(*NewItem("D:\\Video\\trip.avi", "AVI")));
+    GetAppConfig()->lowerext = 1;
+    EXPECT_EQ("E:\\Out\\trip.mp4", BuildOutputPath(*NewItem("D:\\Video\\trip.avi", "AVI")));
+    *GetAppConfig() = saved;
+    EXPECT_EQ(".3gp", OutputExtension("3GP", true));
+    EXPECT_EQ(".WebM", OutputExtension("WebM", false));
+    EXPECT_EQ(u8".视频mkv", OutputExtension(u8"视频MKV", true));
+}
+
+// The person's choices: in the frame size getparam and the fallback get, and after the script's
+// arguments, so that they have the last word; all of it in the command line the log shows.
+TEST_F(ConvertCommandTest, ThePersonsChoicesInTheCommandLine) {
+    UseExampleFolders();
+    const char* kScript = "-c:v libx264 -sn -f mp4";
+    const struct {
+        const char* name;
+        int tab;
+        const char* title;
+        const char* resolution;
+        const char* videoSize;
+        const char* script;  // "nil": the script gives nothing
+        bool noEnlarge, allAudio;
+        const char* getparamArgs;
+        const char* middle;  // between the input part and the output's quote
+    } table[] = {
+        {"off", 0, "MP4", "1280x720", "320x180", kScript, false, false, "AVI|MP4|1280x720",
+         " -threads 2  -c:v libx264 -sn -f mp4  "},
+        {"smaller keeps its size", 0, "MP4", "1280x720", "320x180", kScript, true, false, "AVI|MP4|320x180",
+         " -threads 2  -c:v libx264 -sn -f mp4  "},
+        {"odd size made even", 0, "MP4", "1280x720", "321x181", kScript, true, false, "AVI|MP4|320x180",
+         " -threads 2  -c:v libx264 -sn -f mp4  "},
+        {"larger gets the preset", 0, "MP4", "1280x720", "1920x1080", kScript, true, false, "AVI|MP4|1280x720",
+         " -threads 2  -c:v libx264 -sn -f mp4  "},
+        {"taller gets the preset", 0, "MP4", "1280x720", "640x800", kScript, true, false, "AVI|MP4|1280x720",
+         " -threads 2  -c:v libx264 -sn -f mp4  "},
+        {"audio quality untouched", 1, "MP3", "192kbps", "320x180", "-vn -c:a libmp3lame", true, true,
+         "AVI|MP3|192kbps", " -threads 2  -vn -c:a libmp3lame  "},
+        {"fallback keeps the size", 0, "MP4", "1280x720", "320x180", "nil", true, false, "AVI|MP4|320x180",
+         " -threads 2  -s  320x180 -b:v 1500k -aspect 16:9  "},
+        {"all audio after the script", 0, "MP4", "1280x720", "320x180", kScript, false, true, "AVI|MP4|1280x720",
+         " -threads 2  -c:v libx264 -sn -f mp4  -map 0:v:0? -map 0:a?  "},
+        {"all audio after the fallback", 0, "MKV", "1280x720", "", "nil", false, true, "AVI|MKV|1280x720",
+         " -threads 2  -s  1280x720 -b:v 1500k -aspect 16:9  -map 0:v:0? -map 0:a?  "},
+        {"both", 0, "AVI", "1280x720", "320x180", "nil", true, true, "AVI|AVI|320x180",
+         " -threads 2  -s  320x180 -b:v 1500k -aspect 16:9  -map 0:v:0? -map 0:a?  "},
+    };
+    for (const auto& row : table) {
+        ScriptReturns(row.script);
+        Preset(row.tab, row.title, row.resolution);
+        ConvertSettings settings = ConvertSettings::FromConfig();
+        settings.noEnlarge = row.noEnlarge;
+        settings.allAudio = row.allAudio;
+        auto item = NewItem("D:\\Video\\trip.avi", "AVI");
+        item->videoSize = row.videoSize;
+        const std::string output = std::string("E:\\Out\\trip.") + row.title;
+        EXPECT_EQ("\"C:\\Tools\\Conv\\ffmpeg.exe\" -i \"D:\\Video\\trip.avi\" " + std::string(row.middle) + "\"" +
+                      output + "\" -y",
+                  BuildConvertCommand(*item, settings, output))
+            << row.name;
+        EXPECT_EQ(row.getparamArgs, LastArguments()) << row.name;
+    }
+}
+
+// A person's own preset: its frame is the size getparam gets, its values follow the script's
+// arguments, and the stream choices follow those.
+TEST_F(ConvertCommandTest, APersonsOwnPresetFollowsTheScript) {
+    UseExampleFolders();
+    ScriptReturns("-c:v libx264 -crf 23 -c:a aac -b:a 128k -f mp4");
+    CustomPreset custom;
+    custom.format = "MP4";
+    custom.quality = VideoQuality::kBitRate;
+    custom.videoKbps = 900;
+    custom.frameMode = FrameMode::kAtMost;
+    custom.frame = {640, 360};
+    custom.channels = 1;
+    ConvertSettings settings = ConvertSettings::FromConfig();
+    settings.UseCustomPreset(custom);
+    settings.allAudio = true;
+    auto item = NewItem("D:\\Video\\trip.avi", "AVI");
+    item->videoSize = "1920x1080";
+    EXPECT_EQ("\"C:\\Tools\\Conv\\ffmpeg.exe\" -i \"D:\\Video\\trip.avi\"  -threads 2  "
+              "-c:v libx264 -crf 23 -c:a aac -b:a 128k -f mp4  -crf -1 -q:v -1 -b:v 900k -ac 1 -map 0:v:0? -map 0:a?  "
+              "\"E:\\Out\\trip.MP4\" -y",
+              BuildConvertCommand(*item, settings, "E:\\Out\\trip.MP4"));
+    EXPECT_EQ("AVI|MP4|640x360", LastArguments());
+    // A source already inside the frame keeps its size.
+    item->videoSize = "320x240";
+    BuildConvertCommand(*item, settings, "E:\\Out\\trip.MP4");
+    EXPECT_EQ("AVI|MP4|320x240", LastArguments());
+}
+
 class ConvertItemTest : public ConvertCommandTest {
 protected:
     using ConvertCommandTest::ConvertCommandTest;
@@ -223,6 +336,35 @@ TEST_F(ConvertItemTest, OutcomesAndReasons) {
     EXPECT_EQ("转换失败（转换程序出错（退出码 3），已删除不完整的输出文件）：" + files[1], failures[0]);
     EXPECT_EQ("转换失败（输出为空）：" + files[2], failures[1]);
     EXPECT_EQ("转换失败（输出文件不完整，已删除不完整的输出文件）：" + files[6], failures[4]);
+}
+
+// Subtitles need the source's tracks, which the item does not know: the source is probed for
+// them, and only the kinds the container stores are kept.
+TEST_F(ConvertItemTest, KeptSubtitlesComeFromAProbeOfTheSource) {
+    const std::string source = media_.File("film.mkv");
+    ASSERT_TRUE(WriteTextFile(source, "x"));
+    ASSERT_TRUE(WriteDirectives(source, "report-file=1\n"));
+    ASSERT_TRUE(WriteTextFile(source + ".report",
+                              "Input #0, matroska,webm, from 'film.mkv':\n"
+                              "  Duration: 00:00:02.02, start: 0.000000, bitrate: 318 kb/s\n"
+                              "  Stream #0:0: Video: h264 (High), yuv420p, 320x180, 25 fps\n"
+                              "  Stream #0:1: Audio: aac (LC), 44100 Hz, mono, fltp (default)\n"
+                              "  Stream #0:2: Subtitle: mov_text\n"
+                              "  Stream #0:3: Subtitle: subrip (default)\n"));
+    ScriptReturns("-c copy -sn");
+    auto item = NewItem(source, "MKV");
+    const std::string output = output_.File("film.mkv");
+    for (const char* title : {"MKV", "MP4", "AVI"}) {
+        Preset(0, title, "");
+        ConvertSettings settings = ConvertSettings::FromConfig();
+        settings.keepSubtitles = true;
+        const std::string command = BuildConvertCommand(*item, settings, output);
+        const std::string expected = std::string(title) == "MKV"   ? "-map 0:v:0? -map 0:a:0? -map 0:s:1 -c:s:0 copy -nosn"
+                                     : std::string(title) == "MP4" ? "-map 0:v:0? -map 0:a:0? -map 0:s:0 -c:s:0 copy -nosn"
+                                                                   : "";
+        EXPECT_NE(std::string::npos, command.find(" -c copy -sn  " + expected + (expected.empty() ? "" : "  ") + "\""))
+            << title << ": " << command;
+    }
 }
 
 // The tool is never put in: deleting it afterwards fails under Wine while any other process runs

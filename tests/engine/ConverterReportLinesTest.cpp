@@ -129,6 +129,91 @@ TEST(ConverterReportLinesTest, ProbeReportsOfBothBuilds) {
     }
 }
 
+// The picture command line's report: the same input part as the probe's, then the picture's
+// own output part with a second "Video: " line (the JPEG's mjpeg stream), its progress and the
+// tool's complaint about the single file name; for audio the output part says there is no
+// stream to write; a file the tool cannot read has no input part at all.
+struct PictureRunCase {
+    const char* name;
+    std::string report;
+    bool opened;            // ReportOpenedSource: the one run serves as the probe
+    std::string duration;   // ParseDuration of the input part
+    std::string frameSize;  // ParseVideoResolution of the input part
+    bool video, audio;      // the input part's streams
+};
+
+TEST(ConverterReportLinesTest, PictureRunReportsOfBothBuilds) {
+    const std::string mp4Input =
+        Mp4Header("v.mp4") + "  Duration: 00:00:03.00, start: 0.000000, bitrate: 136 kb/s\r\n";
+    const std::string noPattern2018 =
+        "[image2 @ 0000000000d2f680] Could not get frame filename number 2 from pattern 'p.jpg' (either set update "
+        "or use a pattern like %03d within the filename pattern)\r\nav_interleaved_write_frame(): Invalid argument\r\n"
+        "frame=    2 fps=0.0 q=3.3 Lsize=N/A time=00:00:00.08 bitrate=N/A speed=1.62x    \r\n"
+        "video:21kB audio:0kB subtitle:0kB other streams:0kB global headers:0kB muxing overhead: unknown\r\n"
+        "Conversion failed!\r\n";
+    const std::string noStream = "Output #0, image2, to 'p.jpg':\r\nOutput file #0 does not contain any stream\r\n";
+    const std::string unreadable =
+        "[mov,mp4,m4a,3gp,3g2,mj2 @ 0000000000cd3d80] Format mov,mp4,m4a,3gp,3g2,mj2 detected only with low score "
+        "of 1, misdetection possible!\r\n[mov,mp4,m4a,3gp,3g2,mj2 @ 0000000000cd3d80] moov atom not found\r\n"
+        "bad.mp4: Invalid data found when processing input\r\n";
+    const std::vector<PictureRunCase> table = {
+        {"2018: H.264 and AAC to a JPEG, the mapping before the output part",
+         mp4Input +
+             "    Stream #0:0(und): Video: h264 (High) (avc1 / 0x31637661), yuv420p, 640x360 [SAR 1:1 DAR 16:9], 55 "
+             "kb/s, 25 fps, 25 tbr, 12800 tbn, 50 tbc (default)\r\n"
+             "    Stream #0:1(und): Audio: aac (LC) (mp4a / 0x6134706D), 44100 Hz, mono, fltp, 69 kb/s (default)\r\n"
+             "Stream mapping:\r\n  Stream #0:0 -> #0:0 (h264 (native) -> mjpeg (native))\r\n"
+             "Press [q] to stop, [?] for help\r\n"
+             "Output #0, image2, to 'p.jpg':\r\n"
+             "    Stream #0:0(und): Video: mjpeg, yuvj420p(pc), 640x360 [SAR 1:1 DAR 16:9], q=2-31, 200 kb/s, 25 "
+             "fps, 25 tbn, 25 tbc (default)\r\n" +
+             noPattern2018,
+         true, "00:00:03", "640x360", true, true},
+        {"5.1.9: H.264 and AAC to a JPEG, scaler warnings before the output part",
+         mp4Input +
+             "  Stream #0:0[0x1](und): Video: h264 (High) (avc1 / 0x31637661), yuv420p(progressive), 640x360 [SAR "
+             "1:1 DAR 16:9], 55 kb/s, 25 fps, 25 tbr, 12800 tbn (default)\r\n"
+             "  Stream #0:1[0x2](und): Audio: aac (LC) (mp4a / 0x6134706D), 44100 Hz, mono, fltp, 69 kb/s "
+             "(default)\r\n"
+             "Stream mapping:\r\n  Stream #0:0 -> #0:0 (h264 (native) -> mjpeg (native))\r\n"
+             "Press [q] to stop, [?] for help\r\n"
+             "[swscaler @ 00000000060ff100] [swscaler @ 000000000610c0c0] deprecated pixel format used, make sure "
+             "you did set range correctly\r\n"
+             "Output #0, image2, to 'p.jpg':\r\n"
+             "  Stream #0:0(und): Video: mjpeg, yuvj420p(pc, progressive), 640x360 [SAR 1:1 DAR 16:9], q=2-31, "
+             "200 kb/s, 25 fps, 25 tbn (default)\r\n"
+             "[image2 @ 0000000000da6f80] Cannot write more than one file with the same name. Are you missing the "
+             "-update option or a sequence pattern?\r\nConversion failed!\r\n",
+         true, "00:00:03", "640x360", true, true},
+        {"2018: MP3, no stream for a picture",
+         "Input #0, mp3, from 'a.mp3':\r\n  Duration: 00:00:03.03, start: 0.025057, bitrate: 64 kb/s\r\n"
+         "    Stream #0:0: Audio: mp3, 44100 Hz, mono, fltp, 64 kb/s\r\n" +
+             noStream,
+         true, "00:00:03", "", false, true},
+        {"5.1.9: AAC in M4A, no stream for a picture",
+         Mp4Header("a.m4a") + "  Duration: 00:00:03.00, start: 0.000000, bitrate: 73 kb/s\r\n"
+                              "  Stream #0:0[0x1](und): Audio: aac (LC) (mp4a / 0x6134706D), 44100 Hz, mono, fltp, "
+                              "69 kb/s (default)\r\n" +
+             noStream,
+         true, "00:00:03", "", false, true},
+        {"either build: a file it cannot read", unreadable, false, "00:00:10", "", false, false},
+        {"no report (the tool did not start)", "", false, "00:00:10", "", false, false},
+    };
+    for (const PictureRunCase& c : table) {
+        EXPECT_EQ(c.opened, ReportOpenedSource(c.report)) << c.name;
+        const std::string input = InputPartOfReport(c.report);
+        EXPECT_EQ(std::string::npos, input.find("Output #")) << c.name;
+        EXPECT_EQ(c.duration, ParseDuration(input)) << c.name;
+        EXPECT_EQ(c.frameSize, ParseVideoResolution(input)) << c.name;
+        const ReportSections sections = ReadReportSections(input);
+        EXPECT_EQ(c.video, sections.InputStreams().video) << c.name;
+        EXPECT_EQ(c.audio, sections.InputStreams().audio) << c.name;
+    }
+    // A probe's report (no output part) is its own input part.
+    const std::string probe = mp4Input + "  Stream #0:0: Video: h264, yuv420p, 640x360, 25 fps\r\n" + kNoOutput;
+    EXPECT_EQ(probe, InputPartOfReport(probe));
+}
+
 struct ConversionCase {
     const char* name;
     std::string report;

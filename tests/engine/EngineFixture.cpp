@@ -57,18 +57,6 @@ void RemoveLongTree(const std::string& folder) {
     RemoveDirectoryW(base.c_str());
 }
 
-size_t CountFiles(const std::string& pattern) {
-    size_t count = 0;
-    WIN32_FIND_DATAW entry;
-    HANDLE search = FindFirstFileW(Utf8ToWide(pattern).c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE) return 0;
-    do {
-        ++count;
-    } while (FindNextFileW(search, &entry));
-    FindClose(search);
-    return count;
-}
-
 void RemoveFiles(const std::string& pattern) {
     const std::string folder = pattern.substr(0, pattern.rfind('\\') + 1);
     WIN32_FIND_DATAW entry;
@@ -139,6 +127,14 @@ void EngineFixture::Import(const std::vector<std::string>& paths) { StartImport(
 void EngineFixture::RunConversion(int maxthread) {
     GetAppConfig()->maxthread = maxthread;
     StartConvertRun(sink_->Handle()).join();
+}
+
+void EngineFixture::ConvertEveryRowAgain(int maxthread) {
+    sink_->RunOnWindowThread([] {
+        const std::vector<MediaItem*> rows = LockItemList()->rows;
+        RequeueItems(rows);
+    });
+    RunConversion(maxthread);
 }
 
 bool GenerateMedia(const std::string& inputs, const std::string& path, std::string* why) {

@@ -28,6 +28,8 @@ protected:
     void Import(const std::vector<std::string>& paths);
     // Runs one conversion run through the coordinator and waits for it.
     void RunConversion(int maxthread);
+    // The same over every row again, converted ones too (a run converts only waiting rows).
+    void ConvertEveryRowAgain(int maxthread);
 
     TempFolder program_;  // with ffmpeg.exe, data\ and the log
     TempFolder output_;
@@ -47,8 +49,6 @@ bool MakeFileOfSize(const std::string& path, unsigned long long size);
 bool MakeFolder(const std::string& path);
 // Removes a folder with everything in it, also past MAX_PATH (TempFolder cannot go there).
 void RemoveLongTree(const std::string& folder);
-// Files matching a pattern such as "C:\folder\*.dmp", and their removal.
-size_t CountFiles(const std::string& pattern);
 // Crash dumps go to a folder of the test's own while it lives, so that a dump of another suite's
 // process in the program folder never counts.
 class TestDumpFolder {
@@ -62,6 +62,7 @@ public:
 private:
     TempFolder folder_;
 };
+// Removes the files matching a pattern such as "C:\\folder\\*.dmp".
 void RemoveFiles(const std::string& pattern);
 // Has the real tool write a clip to path (any name: it is given the extended-length form);
 // inputs are its lavfi arguments. False, with the reason in why, when it fails.

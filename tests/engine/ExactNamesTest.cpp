@@ -109,7 +109,7 @@ TEST_F(ExactNamesTest, ALongestNameConvertsAgainIntoAShortenedNumberedName) {
     ASSERT_TRUE(sink_->WaitForCount(UM_ITEM_PROBED, 1, 60000));
     for (int run = 0; run < 2; ++run) {
         sink_->Clear();
-        RunConversion(1);
+        ConvertEveryRowAgain(1);
         std::map<std::string, SinkRecord> ends = ConversionEnds();
         ASSERT_EQ(1u, ends.size());
         const SinkRecord& end = ends[name];

@@ -310,7 +310,7 @@ TEST_F(FfmpegTest, OutputsBesideEachSourceAndInTheMirroredTree) {
     for (const Place& place : places) {
         GetAppConfig()->outputplace = place.place;
         sink_->Clear();
-        RunConversion(2);
+        ConvertEveryRowAgain(2);
         std::set<std::string> outputs;
         for (const SinkRecord& end : sink_->Records(UM_CONVERT_END)) {
             if (end.IsRun()) continue;

@@ -1,7 +1,13 @@
 // The whole-output check on reports of the converter: the sections it reads and the verdicts
-// it gives, with report lines as both bundled converter builds print them.
+// it gives, with report lines as both bundled converter builds print them, and the check as a
+// run's worker makes it.
 #include <gtest/gtest.h>
 
+#include "AppConfig.h"
+#include "Catalog.h"
+#include "EngineFixture.h"
+#include "ItemList.h"
+#include "MediaItem.h"
 #include "OutputCheck.h"
 
 namespace {
@@ -100,6 +106,49 @@ TEST(OutputCheckTest, VerdictsOnTheOutputsProbe) {
     for (const auto& c : cases) {
         EXPECT_EQ(c.whole, IsOutputWhole(c.expected, ReadReportSections(c.probe))) << c.what;
     }
+}
+
+// A worker reads the finished output back, and probes a source whose size a choice needs,
+// with the run's copy of the settings: the live settings belong to the window thread.
+class WorkerProbeTest : public EngineFixture {
+protected:
+    void SetUp() override {
+        savedNoEnlarge_ = GetAppConfig()->noenlarge;
+        GetAppConfig()->noenlarge = 1;
+        WriteParamScript("function getparam(s, c, r) return '-s ' .. r end\n");
+        currentPreset = EncParamInfo();
+        currentPreset.categoryTitle = "MP4";
+        currentPreset.resolution = "1280x720";
+    }
+    void TearDown() override { GetAppConfig()->noenlarge = savedNoEnlarge_; }
+    int savedNoEnlarge_ = 0;
+    TempFolder media_;
+};
+
+TEST_F(WorkerProbeTest, UsesTheRunsConverterAndReadsNoSettings) {
+    const struct {
+        const char* name;
+        const char* directives;
+        ConvertOutcome outcome;
+    } table[] = {
+        {"whole", "convert-duration=00:00:40.00\n", ConvertOutcome::kSucceeded},
+        {"cut", "convert-duration=00:00:40.00\nconvert-cut=1\n", ConvertOutcome::kFailed},
+    };
+    std::vector<std::string> files;
+    for (const auto& row : table) {
+        files.push_back(media_.File(std::string(row.name) + ".avi"));
+        ASSERT_TRUE(WriteTextFile(files.back(), "x"));
+        ASSERT_TRUE(WriteDirectives(files.back(), row.directives));
+    }
+    Import(files);  // not probed: the worker asks the source's size itself
+    const long offThreadReads = SettingsReadsOffTheirThread();
+    RunConversion(2);
+    EXPECT_EQ(offThreadReads, SettingsReadsOffTheirThread());
+    const std::vector<MediaItem*> rows = LockItemList()->rows;
+    ASSERT_EQ(2u, rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(table[i].outcome, rows[i]->convertOutcome) << table[i].name;
+    // The fake source is 640x360: it keeps its size instead of growing to the preset's.
+    EXPECT_NE(std::string::npos, ReadWholeFile(output_.File("whole.MP4")).find(" -s 640x360 "));
 }
 
 }  // namespace

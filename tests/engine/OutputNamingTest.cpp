@@ -206,7 +206,7 @@ TEST_F(OutputNamingTest, OutputFolderReachesTheSourceUnderAnotherName) {
         ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(Utf8ToWide(alias.folder + "c.MP4").c_str())) << alias.kind;
         GetAppConfig()->savepath = alias.folder;
         sink_->Clear();
-        RunConversion(1);
+        ConvertEveryRowAgain(1);
         EXPECT_EQ(original, ReadWholeFile(sources[0])) << "the source was written through " << alias.kind;
         const SinkRecord end = Ends()[sources[0]];
         EXPECT_EQ(ConvertOutcome::kSucceeded, end.outcome) << alias.kind << ": " << end.failureText;
@@ -336,6 +336,45 @@ TEST_F(OutputNamingTest, AnOutputFolderThatCannotBeWrittenFailsBeforeTheTool) {
     EXPECT_FALSE(FileExists(journal)) << "the tool was started";
 }
 
+// A person who chose to skip taken names gets no numbered copy: the file there stays as it is,
+// the row says why nothing was made, and it is no failure. A free name converts as always,
+// here with the extension in lower case as asked.
+TEST_F(OutputNamingTest, ATakenNameSkipsTheFileWhenThePersonAsks) {
+    struct Restore {
+        ~Restore() {
+            GetAppConfig()->nametaken = APPCONFIG::kNameTakenNumber;
+            GetAppConfig()->lowerext = 0;
+        }
+    } restore;
+    GetAppConfig()->nametaken = APPCONFIG::kNameTakenSkip;
+    GetAppConfig()->lowerext = 1;
+    const std::vector<std::string> sources = MakeSources({"a.avi", "b.avi"});
+    ASSERT_TRUE(WriteTextFile(output_.File("a.MP4"), "the person's own file"));
+    Import(sources);
+    sink_->Clear();
+    RunConversion(2);
+    auto ends = Ends();
+    EXPECT_EQ(ConvertOutcome::kSkipped, ends[sources[0]].outcome);
+    EXPECT_EQ(ConvertFailure::kNone, ends[sources[0]].failure);
+    EXPECT_EQ("输出文件已存在，已跳过", ends[sources[0]].failureText);
+    EXPECT_EQ("", ends[sources[0]].outputPath);
+    EXPECT_EQ(ConvertOutcome::kSucceeded, ends[sources[1]].outcome) << ends[sources[1]].failureText;
+    EXPECT_EQ(output_.File("b.mp4"), ends[sources[1]].outputPath);
+    const auto after = FolderContents(output_.Path());
+    EXPECT_EQ((std::set<std::string>{"a.MP4", "b.mp4"}), [&after] {
+        std::set<std::string> names;
+        for (const auto& [name, bytes] : after) names.insert(name);
+        return names;
+    }());
+    EXPECT_EQ("the person's own file", after.at("a.MP4"));
+    const auto lines = LogLines();
+    EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(),
+                                     "已跳过（输出文件已存在）：" + sources[0] + " -> " + output_.File("a.mp4")));
+    for (const std::string& line : lines) {
+        EXPECT_EQ(std::string::npos, line.find("\"" + sources[0] + "\"")) << "the tool ran for the skipped file";
+    }
+}
+
 TEST(OutputReservationTest, RemovesOnlyTheFileItMade) {
     TempFolder folder;
     OutputReservation first = OutputReservation::Take(folder.Path(), "t", ".MP4", folder.File("t.avi"), nullptr);
@@ -352,6 +391,29 @@ TEST(OutputReservationTest, RemovesOnlyTheFileItMade) {
     EXPECT_TRUE(second.Remove(&bytes));
     EXPECT_EQ(0u, bytes);
     EXPECT_FALSE(FileExists(second.Path()));
+}
+
+TEST(OutputReservationTest, WithoutNumbersATakenNameIsReportedNotReplaced) {
+    TempFolder folder;
+    ASSERT_TRUE(WriteTextFile(folder.File("t.MP4"), "kept"));
+    OutputReservation taken =
+        OutputReservation::Take(folder.Path(), "t", ".MP4", folder.File("t.avi"), nullptr, false);
+    EXPECT_TRUE(taken.Taken());
+    EXPECT_FALSE(taken.Reserved());
+    EXPECT_EQ(folder.File("t.MP4"), taken.Path());
+    EXPECT_FALSE(taken.Remove());
+    EXPECT_EQ("kept", ReadWholeFile(folder.File("t.MP4")));
+    EXPECT_FALSE(FileExists(folder.File("t (1).MP4")));
+    // A source of the list takes its name too, although no file is there.
+    OutputReservation source = OutputReservation::Take(
+        folder.Path(), "s", ".MP4", folder.File("t.avi"),
+        [&folder](const std::string& path) { return path == folder.File("s.MP4"); }, false);
+    EXPECT_TRUE(source.Taken());
+    EXPECT_FALSE(FileExists(folder.File("s.MP4")));
+    OutputReservation free = OutputReservation::Take(folder.Path(), "u", ".MP4", folder.File("t.avi"), nullptr, false);
+    EXPECT_TRUE(free.Reserved());
+    EXPECT_FALSE(free.Taken());
+    EXPECT_EQ(folder.File("u.MP4"), free.Path());
 }
 
 // A name longer than a file system takes loses whole characters from its title, never half

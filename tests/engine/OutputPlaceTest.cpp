@@ -93,7 +93,7 @@ protected:
     void ConvertAll(int place) {
         GetAppConfig()->outputplace = place;
         sink_->Clear();
-        RunConversion(2);
+        ConvertEveryRowAgain(2);
     }
     // Each source ended well, in the expected output, which its own source was converted into.
     void ExpectOutputs(const std::map<std::string, std::string>& expected) {

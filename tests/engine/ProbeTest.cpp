@@ -4,10 +4,12 @@
 
 #include <algorithm>
 
+#include "AppConfig.h"
 #include "EngineFixture.h"
 #include "ItemList.h"
 #include "MediaProbe.h"
 #include "ProbePool.h"
+#include "ProcessRunner.h"
 #include "WindowMessages.h"
 
 namespace {
@@ -205,6 +207,7 @@ protected:
         for (MediaItem* row : list->rows) rows.push_back(row->shared_from_this());
         return rows;
     }
+    static void Load(const MediaItemRef& item, const std::string& ffmpegPath) { MediaLoader(item.get(), ffmpegPath); }
     std::vector<std::string> ProbedNames() {
         std::vector<std::string> names;
         for (const SinkRecord& record : sink_->Records(UM_ITEM_PROBED)) names.push_back(record.item->fileName);
@@ -215,8 +218,8 @@ protected:
 
 TEST_F(ProbePoolTest, ProbesRunInListOrderAndARemovedRowsQueuedProbeNeverRuns) {
     std::vector<MediaItemRef> rows = ImportRows(6, "probe-sleep=800\n");
-    ProbePool pool(1, [](const MediaItemRef& item) { MediaLoader(item.get()); });
-    for (const MediaItemRef& row : rows) pool.Queue(row);
+    ProbePool pool(1, Load);
+    for (const MediaItemRef& row : rows) pool.Queue(row, GetFfmpegPath());
     std::weak_ptr<MediaItem> removed = rows[3];
     sink_->RunOnWindowThread([&] { RemoveItem(rows[3].get()); });
     rows.clear();
@@ -229,8 +232,8 @@ TEST_F(ProbePoolTest, ProbesRunInListOrderAndARemovedRowsQueuedProbeNeverRuns) {
 
 TEST_F(ProbePoolTest, RowsOnScreenAreBumpedAheadKeepingTheirOrder) {
     std::vector<MediaItemRef> rows = ImportRows(6, "probe-sleep=800\n");
-    ProbePool pool(1, [](const MediaItemRef& item) { MediaLoader(item.get()); });
-    for (const MediaItemRef& row : rows) pool.Queue(row);
+    ProbePool pool(1, Load);
+    for (const MediaItemRef& row : rows) pool.Queue(row, GetFfmpegPath());
     pool.Bump({rows[5].get(), rows[4].get(), rows[0].get()});
     ASSERT_TRUE(sink_->WaitForCount(UM_ITEM_PROBED, 6, 30000));
     EXPECT_EQ((std::vector<std::string>{"p0.mp4", "p4.mp4", "p5.mp4", "p1.mp4", "p2.mp4", "p3.mp4"}), ProbedNames());
@@ -238,8 +241,8 @@ TEST_F(ProbePoolTest, RowsOnScreenAreBumpedAheadKeepingTheirOrder) {
 
 TEST_F(ProbePoolTest, ManyItemsRunOnNoMoreWorkersThanThePoolHas) {
     std::vector<MediaItemRef> rows = ImportRows(40, "");
-    ProbePool pool(3, [](const MediaItemRef& item) { MediaLoader(item.get()); });
-    for (const MediaItemRef& row : rows) pool.Queue(row);
+    ProbePool pool(3, Load);
+    for (const MediaItemRef& row : rows) pool.Queue(row, GetFfmpegPath());
     ASSERT_TRUE(sink_->WaitForCount(UM_ITEM_PROBED, rows.size(), 60000));
     EXPECT_EQ(3, pool.Workers());
     EXPECT_LE(pool.PeakRunning(), 3);
@@ -253,11 +256,28 @@ TEST_F(ProbePoolTest, ManyItemsRunOnNoMoreWorkersThanThePoolHas) {
     EXPECT_TRUE(allDone());
 }
 
+// The workers run the converter the window named when it queued the probes; they never read
+// the settings, which only the window thread may (here another folder by the time they run).
+TEST_F(ProbePoolTest, WorkersProbeWithTheConverterTheyWereGivenAndReadNoSettings) {
+    std::vector<MediaItemRef> rows = ImportRows(3, "probe-sleep=800\n");
+    const long offThreadReads = SettingsReadsOffTheirThread();
+    ProbePool pool(1, Load);
+    for (const MediaItemRef& row : rows) pool.Queue(row, GetFfmpegPath());
+    APPCONFIG* config = GetAppConfig();
+    const std::string programFolder = config->programFolder;
+    config->programFolder = source_.File("no converter here\\");
+    const bool probed = sink_->WaitForCount(UM_ITEM_PROBED, rows.size(), 30000);
+    config->programFolder = programFolder;
+    ASSERT_TRUE(probed);
+    for (const MediaItemRef& row : rows) EXPECT_EQ("00:01:05", row->duration) << row->fileName;
+    EXPECT_EQ(offThreadReads, SettingsReadsOffTheirThread());
+}
+
 TEST_F(ProbePoolTest, AProbeThatRunsTooLongIsEndedAndCountsAsUnreadable) {
     std::vector<MediaItemRef> rows = ImportRows(2, "probe-sleep=30000\n");
     SetProbeTimeLimit(1500);
-    ProbePool pool(2, [](const MediaItemRef& item) { MediaLoader(item.get()); });
-    for (const MediaItemRef& row : rows) pool.Queue(row);
+    ProbePool pool(2, Load);
+    for (const MediaItemRef& row : rows) pool.Queue(row, GetFfmpegPath());
     const bool probed = sink_->WaitForCount(UM_ITEM_PROBED, 2, 20000);
     SetProbeTimeLimit(kProbeTimeLimitMs);
     ASSERT_TRUE(probed);

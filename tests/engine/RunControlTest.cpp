@@ -186,7 +186,9 @@ TEST_F(RunControlTest, StopEndsRunningConversionsAndStartsNoNewOne) {
         run.join();
         FAIL() << "the two conversions never wrote their partial outputs";
     }
-    ASSERT_EQ(2u, RunningConverters());
+    // The first file's output check (a converter run of its own) may still be ending.
+    for (int i = 0; i < 100 && RunningConverters() != 2; ++i) Sleep(50);
+    EXPECT_EQ(2u, RunningConverters());
     SetEvent(stop.Get());
     run.join();
     EXPECT_EQ(0u, RunningConverters()) << "a converter outlived the stop";

@@ -76,7 +76,8 @@ protected:
             EXPECT_EQ(1, begins[row]) << row->filePath;
             EXPECT_EQ(1, ends[row]) << row->filePath;
         }
-        EXPECT_EQ(static_cast<int>(rows.size()), LockItemList()->nextRow.load()) << "the counter stops at the row count";
+        auto list = LockItemList();
+        EXPECT_EQ(static_cast<int>(list->rows.size()), list->nextRow.load()) << "the counter stops at the row count";
     }
     TempFolder media_;
 };
@@ -157,16 +158,37 @@ TEST_F(SchedulerTest, RowsAppendedDuringARunAreConvertedByIt) {
     EXPECT_EQ(ConvertOutcome::kNone, Rows().back()->convertOutcome);
 }
 
-TEST_F(SchedulerTest, ASecondRunConvertsEveryRowAgain) {
-    Import(MakeSources(3));
+TEST_F(SchedulerTest, ASecondRunConvertsOnlyWhatTheFirstLeftAndRowsAskedForAgain) {
+    std::vector<std::string> sources = MakeSources(3);
+    ASSERT_TRUE(WriteDirectives(sources[2], "convert-exit=1\n"));
+    Import(sources);
     sink_->Clear();
     RunConversion(2);
     ExpectEveryRowOnce(RunRecords(), Rows());
-    DeleteFileW(Utf8ToWide(output_.File("clip001.MKV")).c_str());
+    const std::vector<MediaItem*> rows = Rows();
+    EXPECT_EQ(QueueState::kDone, rows[0]->queueState);
+    EXPECT_EQ(QueueState::kPassed, rows[2]->queueState);
+
+    // The second run converts the failed row only: no numbered copies of the converted ones.
+    ASSERT_TRUE(WriteDirectives(sources[2], "convert-exit=0\n"));
     sink_->Clear();
     RunConversion(2);
-    ExpectEveryRowOnce(RunRecords(), Rows());
-    EXPECT_TRUE(FileExists(output_.File("clip001.MKV")));
+    ExpectEveryRowOnce(RunRecords(), {rows[2]});
+    EXPECT_FALSE(FileExists(output_.File("clip000 (1).MKV")));
+    EXPECT_FALSE(FileExists(output_.File("clip001 (1).MKV")));
+    EXPECT_TRUE(FileExists(output_.File("clip002.MKV")));
+
+    // Nothing left: a run only announces itself and ends.
+    sink_->Clear();
+    RunConversion(2);
+    EXPECT_EQ(3u, RunRecords().size());
+
+    // A converted row asked for again is converted again, into a name of its own.
+    sink_->RunOnWindowThread([&] { EXPECT_EQ(1, RequeueItems({rows[1]})); });
+    sink_->Clear();
+    RunConversion(2);
+    ExpectEveryRowOnce(RunRecords(), {rows[1]});
+    EXPECT_TRUE(FileExists(output_.File("clip001 (1).MKV")));
 }
 
 TEST_F(SchedulerTest, RowWithoutAnItemIsPassedOver) {

@@ -3,24 +3,37 @@
 
 #include "CatalogLoader.h"
 #include "ItemList.h"
-#include "MediaProbe.h"
 #include "WindowMessages.h"
 
 SinkWindow::SinkWindow() : SinkWindow(Options()) {}
 
 SinkWindow::SinkWindow(Options options)
     : options_(options),
+      batch_(std::make_unique<BatchSession>(observer_,
+                                            [this](std::function<void()> work) {
+                                                runs_.emplace_back(std::move(work));
+                                                return true;
+                                            },
+                                            options.environment)),
       sink_(MessageSink::Options{IDYES, options.keepRecords, [this](SunkMessage& sunk) { return React(sunk); }}) {}
 
+SinkWindow::~SinkWindow() {
+    // The runs report to this window until they end: joined while its thread still answers.
+    std::vector<std::thread> runs;
+    RunOnWindowThread([&] { runs.swap(runs_); });
+    for (std::thread& run : runs) run.join();
+}
+
 LRESULT SinkWindow::React(SunkMessage& sunk) {
-    if (sunk.message == kItemsAddedMessage) {
-        // Recorded item by item as well, as UM_ITEM_ADDED would have brought them.
+    if (sunk.message == kItemsAddedMessage || sunk.message == kItemsProbedMessage) {
+        // Recorded item by item as well, as UM_ITEM_ADDED or UM_ITEM_PROBED would have brought them.
+        const UINT each = sunk.message == kItemsAddedMessage ? UM_ITEM_ADDED : UM_ITEM_PROBED;
         if (sunk.lParam) {
             for (const MediaItemRef& item : *reinterpret_cast<const std::vector<MediaItemRef>*>(sunk.lParam)) {
-                sink_.Deliver(UM_ITEM_ADDED, 0, reinterpret_cast<LPARAM>(item.get()));
+                sink_.Deliver(each, 0, reinterpret_cast<LPARAM>(item.get()));
             }
         }
-        return 0;
+        return sunk.message == kItemsProbedMessage ? 1 : 0;  // a batch of probes is taken as a batch
     }
     // First what the main window does, then the record, so that the record shows its result.
     SinkRecord record;
@@ -30,26 +43,20 @@ LRESULT SinkWindow::React(SunkMessage& sunk) {
     record.milliseconds = sunk.milliseconds;
     record.text = sunk.lText;
     MediaItem* item = reinterpret_cast<MediaItem*>(sunk.lParam);
+    // The batch layer makes the engine's calls that go with each report, as it does for the window.
+    batch_->HandleReport(sunk.message, sunk.wParam, sunk.lParam);
     switch (sunk.message) {
-        case UM_IMPORT_BEGIN:
-            ResetImportCounter();
-            break;
         case UM_IMPORT_END:
             record.importCounter = ImportCounter();
             break;
         case UM_ITEM_ADDED:
             record.item = item;
-            if (item && options_.insertRows && InsertItemRow(item) >= 0 && options_.startLoaders) {
-                StartMediaLoader(item);
-            }
+            if (item && options_.insertRows) batch_->AddRow(item, options_.startLoaders);
             break;
         case UM_CONVERT_BEGIN:
         case UM_CONVERT_END:
-            if (record.IsRun()) {
-                if (sunk.message == UM_CONVERT_BEGIN) ResetNextRow();
-            } else {
-                record.item = item;
-            }
+        case UM_CONVERT_PROGRESS:
+            if (!record.IsRun()) record.item = item;
             break;
         case UM_ITEM_PROBED:
             record.item = item;
@@ -59,7 +66,7 @@ LRESULT SinkWindow::React(SunkMessage& sunk) {
                 const EncParamInfo* preset = TypeSelectRecord(sunk.lParam);
                 if (preset) {
                     record.preset = *preset;
-                    CopyPreset(currentPreset, *preset);
+                    batch_->ChoosePreset(*preset);
                 }
                 if (sunk.wParam) record.typeSelectTitle = reinterpret_cast<const char*>(sunk.wParam);
             }

@@ -10,6 +10,10 @@
 //   pidfile PATH MS      writes its process id to PATH, then sleeps MS
 //   chatter MS N         prints "tick<i>\n" every MS milliseconds, N times
 //   fault                prints "before fault", then dies of a real access violation
+//   burn MAPPING MS      works the processor until it has used MS ms of its own processor
+//                        time, printing "burn<i>\n" about every 100 ms of it and keeping its
+//                        processor time so far (ms, 64 bits) in the named shared memory MAPPING:
+//                        under Wine a process reads only its own processor time
 //   pipes EVENT          prints "mine:<its output handle>:<its id>:<1 with a console, else 0>;",
 //                        then "via:<h>;" through
 //                        every handle number h below 16384 that is a pipe it may write to, then
@@ -73,6 +77,38 @@ int WriteThroughEveryPipe(const std::string& eventName) {
     return 0;
 }
 
+ULONGLONG OwnProcessorMs() {
+    FILETIME created{}, exited{}, kernel{}, user{};
+    GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
+    auto ticks = [](const FILETIME& time) {
+        return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    };
+    return (ticks(kernel) + ticks(user)) / 10000;
+}
+
+int Burn(const std::string& mappingName, ULONGLONG budgetMs) {
+    HANDLE mapping = OpenFileMappingW(FILE_MAP_WRITE, FALSE, Utf8ToWide(mappingName).c_str());
+    if (!mapping) return 3;
+    auto* shared = static_cast<volatile LONG64*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, sizeof(LONG64)));
+    if (!shared) return 3;
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    volatile unsigned long long sum = 0;
+    ULONGLONG used = 0, nextTick = 0;
+    for (int tick = 0; (used = OwnProcessorMs()) < budgetMs;) {
+        *shared = static_cast<LONG64>(used);
+        if (used >= nextTick) {
+            const std::string line = "burn" + std::to_string(tick++) + "\n";
+            Write(out, line.data(), static_cast<DWORD>(line.size()));
+            nextTick = used + 100;
+        }
+        for (int i = 0; i < 100000; ++i) sum = sum + i;
+    }
+    *shared = static_cast<LONG64>(used);
+    UnmapViewOfFile(const_cast<LONG64*>(shared));
+    CloseHandle(mapping);
+    return 0;
+}
+
 }  // namespace
 
 int main() {
@@ -126,6 +162,8 @@ int main() {
         }
     } else if (mode == "pipes" && argc > 2) {
         return WriteThroughEveryPipe(argv[2]);
+    } else if (mode == "burn" && argc > 3) {
+        return Burn(argv[2], static_cast<ULONGLONG>(atoi(argv[3])));
     } else if (mode == "fault") {
         Write(out, "before fault", 12);
         volatile int* nowhere = nullptr;

@@ -1,12 +1,12 @@
 // A stand-in for ffmpeg.exe that honours the tool's three command lines:
 //   probe       "tool" -i "SRC"                          prints a report
-//   picture     "tool" -i "SRC" -ss 0 -y -f image2 "PIC"   writes a small picture file
+//   picture     "tool" -i "SRC" -ss 0 -y -f image2 "PIC"   prints the same report, writes a small picture file
 //   conversion  "tool" -i "SRC" ... "OUT" -y               writes OUT
 // What it does is told by an optional file SRC.fake beside the source, one "key=value" a
 // line:
-//   report-file=1     probe: print SRC.report verbatim instead of the built-in report
-//   report-stdout=1   probe: print to standard output instead of standard error
-//   probe-sleep=MS    probe: sleep first
+//   report-file=1     probe and picture: print SRC.report verbatim instead of the built-in report
+//   report-stdout=1   probe and picture: print to standard output instead of standard error
+//   probe-sleep=MS    probe and picture: sleep first
 //   picture-none=1    picture: write nothing
 //   convert-sleep=MS  conversion: sleep before writing
 //   convert-exit=N    conversion: write (unless convert-nooutput) and exit with N
@@ -187,7 +187,10 @@ int main() {
     std::map<std::string, std::string> directives = ReadDirectives(source);
     const bool exists = GetFileAttributesW(Utf8ToWide(source).c_str()) != INVALID_FILE_ATTRIBUTES;
 
-    if (args.size() == 2) {  // probe
+    const bool probe = args.size() == 2;
+    const bool picture = args.size() == 8 && args[2] == "-ss" && args[6] == "image2";
+    if (probe || picture) {
+        // Both print the input's report first, as the real tool does.
         Sleep(static_cast<DWORD>(Number(directives, "probe-sleep")));
         if (!exists) {
             Print(false, source + ": No such file or directory\r\n");
@@ -197,13 +200,10 @@ int main() {
         const std::string held = Number(directives, "report-file") ? std::string() : HeldDuration(ReadFileText(source));
         if (!held.empty()) report.replace(report.find(kBuiltInDuration), std::strlen(kBuiltInDuration), held);
         Print(Number(directives, "report-stdout") != 0, report);
-        return 1;
-    }
-    const std::string& last = args.back();
-    if (args.size() == 8 && args[2] == "-ss" && args[6] == "image2") {  // picture
-        if (!exists || Number(directives, "picture-none")) return 1;
+        if (probe || Number(directives, "picture-none")) return 1;
         return WriteFileText(args[7], "FAKEPICTURE") ? 0 : 1;
     }
+    const std::string& last = args.back();
     if (last != "-y" || args.size() < 4) return 64;
     const std::string output = args[args.size() - 2];  // conversion
     Journal("begin", output);

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+
 #include "AdFeed.h"
 #include "Utf8.h"
+#include "AppConfig.h"
 #include "AppInfo.h"
 #include "MainWindowLink.h"
 #include "OnlineFixture.h"
@@ -125,12 +128,25 @@ TEST_F(AdFeedTest, RunsThatMustNotFetchStartNoRequest) {
     EXPECT_TRUE(sink_.Messages().empty());
 }
 
-TEST_F(AdFeedTest, SuccessfulCheckStartsTheFeedFromTheDocument) {
-    Serve(UpdateDocumentText("2018", "<ad>" + FeedUrl() + "</ad>"), kThreeAds);
-    RunCheck(false);
-    EXPECT_EQ(1u, sink_.Messages(UM_SET_AD).size());
-    std::lock_guard<std::mutex> guard(GetAppInfo().adLock);
-    EXPECT_EQ(3u, GetAppInfo().ads.size());
+// The switch comes with the check from the thread that started it: neither the check's thread
+// nor the feed's reads the settings, which belong to the window thread.
+TEST_F(AdFeedTest, SuccessfulCheckStartsTheFeedFromTheDocumentWhenSwitchedOn) {
+    for (bool enabled : {true, false}) {
+        SCOPED_TRACE(enabled ? "switched on" : "switched off");
+        PointAt(server_.Root());
+        Serve(UpdateDocumentText("2018", "<ad>" + FeedUrl() + "</ad>"), kThreeAds);
+        const size_t requestsBefore = server_.Paths().size();
+        const size_t adsSentBefore = sink_.Messages(UM_SET_AD).size();
+        const long offThreadReads = SettingsReadsOffTheirThread();
+        RunCheck(false, enabled);
+        EXPECT_EQ(offThreadReads, SettingsReadsOffTheirThread());
+        const std::vector<std::string> paths = server_.Paths();
+        EXPECT_EQ(enabled, std::count(paths.begin() + static_cast<std::ptrdiff_t>(requestsBefore), paths.end(),
+                                      std::string("/ads.txt")) > 0);
+        EXPECT_EQ(enabled ? 1u : 0u, sink_.Messages(UM_SET_AD).size() - adsSentBefore);
+        std::lock_guard<std::mutex> guard(GetAppInfo().adLock);
+        EXPECT_EQ(enabled ? 3u : 0u, GetAppInfo().ads.size());
+    }
 }
 
 TEST_F(AdFeedTest, CheckWithoutFeedAddressFetchesNoFeed) {

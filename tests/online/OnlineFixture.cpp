@@ -69,7 +69,7 @@ void OnlineTest::PointAt(const std::string& siteRoot) {
     FillAppInfo(info, appName_);
 }
 
-void OnlineTest::RunCheck(bool manual) { StartUpdateCheck(&host_, manual).join(); }
+void OnlineTest::RunCheck(bool manual, bool adFeedEnabled) { StartUpdateCheck(&host_, manual, adFeedEnabled).join(); }
 
 void OnlineTest::Serve(const std::string& doc, const std::string& feed) {
     std::string documentPath = DocumentPath();

@@ -39,8 +39,8 @@ protected:
 
     // Fills the identity again for another server root (for example one nobody listens on).
     void PointAt(const std::string& siteRoot);
-    // Runs one check on its own thread to the end, ad feed included.
-    void RunCheck(bool manual);
+    // Runs one check on its own thread to the end, ad feed included (when switched on).
+    void RunCheck(bool manual, bool adFeedEnabled = true);
     // The update document's path on the server.
     std::string DocumentPath() const { return "/update2019/kelvara.xml"; }
     // Serves doc at the document path and feed (when not empty) at /ads.txt; 404 elsewhere.

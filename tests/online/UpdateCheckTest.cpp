@@ -33,7 +33,7 @@ TEST_F(UpdateCheckTest, SameVersionReportsUpToDateAndAsksNothing) {
         Serve(UpdateDocumentText("2018", "<news>今日新闻</news>"));
         MessageSink sink;
         RecordingHost host;
-        StartUpdateCheck(&host, manual).join();
+        StartUpdateCheck(&host, manual, true).join();
 
         EXPECT_EQ(std::vector<bool>{manual}, host.DoneCalls());
         EXPECT_EQ((std::vector<std::string>{"今日新闻", "客户端已是最新"}), sink.Texts(UM_SET_STATUS));
@@ -214,14 +214,14 @@ TEST_F(UpdateCheckTest, ASecondCheckWhileOneRunsDoesNothing) {
         released.wait();
         return ServerReply{200, doc};
     });
-    std::thread first = StartUpdateCheck(&host_, true);
+    std::thread first = StartUpdateCheck(&host_, true, true);
     if (requested.get_future().wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
         release.set_value();
         first.join();
         FAIL() << "the first check never asked the server";
     }
 
-    StartUpdateCheck(&host_, true).join();
+    StartUpdateCheck(&host_, true, true).join();
     EXPECT_EQ(1u, server_.Requests().size());
     EXPECT_TRUE(sink_.Messages().empty());
 

@@ -7,6 +7,9 @@
 //   screenprobe popup SECONDS        left top right bottom of a popup once it and its shadow show
 //   screenprobe gone SECONDS         waits until no popup is left
 //   screenprobe close SECONDS        closes the program window and waits until it is gone
+//   screenprobe question SECONDS     once the program's message box shows, three lines: its X window
+//                                    (hex, 0 when Wine names none), its default button's text, its text
+//   screenprobe answered SECONDS     waits until no message box of the program is left
 // Exit code 0 on success, 2 when a wait ran out, 1 on any other failure.
 #include <windows.h>
 
@@ -15,6 +18,7 @@
 #include <string>
 
 #include "SkinScreens.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -127,6 +131,69 @@ int Close(int seconds) {
     return WaitFor([](void* out) { return !IsWindow(*static_cast<HWND*>(out)); }, &window, seconds) ? 0 : 2;
 }
 
+// The program's message boxes are dialogs with the program's caption.
+BOOL CALLBACK NoteQuestion(HWND window, LPARAM found) {
+    wchar_t title[64] = {};
+    GetWindowTextW(window, title, 64);
+    if (!IsWindowVisible(window) || !HasClass(window, L"#32770") || lstrcmpW(title, kTitle) != 0) return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+HWND FindQuestion() {
+    HWND question = nullptr;
+    EnumWindows(NoteQuestion, reinterpret_cast<LPARAM>(&question));
+    return question;
+}
+
+std::string WindowText(HWND window) {
+    wchar_t text[1024] = {};
+    GetWindowTextW(window, text, 1024);
+    return WideToUtf8(text);
+}
+
+// The message's text is the box's longest static text (the icon is a static without one).
+BOOL CALLBACK NoteLongestStatic(HWND child, LPARAM longest) {
+    auto* text = reinterpret_cast<std::string*>(longest);
+    if (HasClass(child, L"Static")) {
+        std::string candidate = WindowText(child);
+        if (candidate.size() > text->size()) *text = candidate;
+    }
+    return TRUE;
+}
+
+// The default button is the one drawn as the default push button (what Enter presses).
+BOOL CALLBACK NoteDefaultButton(HWND child, LPARAM found) {
+    const bool isDefault = (GetWindowLongW(child, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+    if (!HasClass(child, L"Button") || !isDefault) return TRUE;
+    *reinterpret_cast<HWND*>(found) = child;
+    return FALSE;
+}
+
+int Question(int seconds) {
+    HWND box = nullptr;
+    if (!WaitFor([](void* out) { return (*static_cast<HWND*>(out) = FindQuestion()) != nullptr; }, &box, seconds)) {
+        return 2;
+    }
+    // Wine's X11 driver names the X window it made for the box, for keys sent the way a person
+    // presses them.
+    const auto xWindow = reinterpret_cast<ULONG_PTR>(GetPropW(box, L"__wine_x11_whole_window"));
+    HWND defaultButton = nullptr;
+    EnumChildWindows(box, NoteDefaultButton, reinterpret_cast<LPARAM>(&defaultButton));
+    std::string text;
+    EnumChildWindows(box, NoteLongestStatic, reinterpret_cast<LPARAM>(&text));
+    for (char& c : text) {
+        if (c == '\r' || c == '\n') c = ' ';
+    }
+    std::printf("%llx\n%s\n%s\n", static_cast<unsigned long long>(xWindow),
+                defaultButton ? WindowText(defaultButton).c_str() : "", text.c_str());
+    return 0;
+}
+
+int Answered(int seconds) {
+    return WaitFor([](void*) { return FindQuestion() == nullptr; }, nullptr, seconds) ? 0 : 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,5 +205,7 @@ int main(int argc, char** argv) {
     if (command == "popup") return OpenPopup(seconds);
     if (command == "gone") return Gone(seconds);
     if (command == "close") return Close(seconds);
+    if (command == "question") return Question(seconds);
+    if (command == "answered") return Answered(seconds);
     return 64;
 }

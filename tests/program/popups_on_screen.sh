@@ -31,36 +31,19 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# shellcheck source=screen_helpers.sh
+. "$root/tests/program/screen_helpers.sh"
+
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-now_ms() { date +%s%3N; }
 wine() { env LC_ALL=zh_CN.UTF-8 /usr/lib/wine/wine64 "$@"; }
 probe() { wine "$bin/screenprobe.exe" "$@" | tr -d '\r'; }
 
-# Polls a command until it succeeds, every 0.1 s, for at most $1 seconds.
-poll() {
-    local seconds=$1
-    shift
-    local deadline=$(($(now_ms) + seconds * 1000))
-    until "$@"; do
-        [ "$(now_ms)" -lt "$deadline" ] || return 1
-        sleep 0.1
-    done
-}
-
 start_display() {
-    for tool in Xvfb xdotool import convert xprop; do
-        command -v "$tool" >/dev/null || { echo "$tool is not installed (scripts/setup.sh installs it)"; exit 1; }
-    done
-    # Xvfb picks a free display itself and writes its number once it accepts connections.
-    exec 3>"$work/display"
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    exec 3>&-
-    poll 10 test -s "$work/display" || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-    export DISPLAY=":$(head -n 1 "$work/display")"
+    require_tools Xvfb xdotool import convert xprop
+    start_xvfb
     [ "$mode" = openbox ] || return 0
-    command -v openbox >/dev/null || { echo "openbox is not installed (scripts/setup.sh installs it)"; exit 1; }
+    require_tools openbox
     openbox --sm-disable >"$work/openbox.log" 2>&1 &
     wm_pid=$!
     # The window manager is ready once it has announced itself on the root window.
@@ -92,6 +75,8 @@ read_control_centres() {
 # Starts the program as a person does, from its folder; sets shown_ms (when the window was
 # first seen showing).
 start_program() {
+    # Each start is a first one: no list that the start before kept is offered back.
+    rm -rf "$WINEPREFIX"/drive_c/users/*/AppData/Local/Tarnwick
     (cd "$folder" && exec env LC_ALL=zh_CN.UTF-8 /usr/lib/wine/wine64 "$folder/Tarnwick.exe") &
     program_pid=$!
     local where

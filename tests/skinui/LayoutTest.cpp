@@ -97,7 +97,7 @@ TEST_F(MainLayout, CarriesTheWindowAttributesAndTextsOfTheSkin) {
               "点击添加音视频进来，批量拖放文件到这里也可以哦~");
     EXPECT_EQ(window_.Find<CControlUI>("btnStart")->GetFont(), 3);
     EXPECT_EQ(window_.Find<CControlUI>("lblTitle")->GetText(), "Ostrevia");
-    EXPECT_EQ(window_.Find<CControlUI>("edtImageSavePath")->IsMouseEnabled(), false);
+    EXPECT_EQ(window_.Find<CControlUI>("edtImageSavePath")->IsMouseEnabled(), true);  // a path may be typed in
     EXPECT_STREQ(window_.Find<CControlUI>("txtStatus")->GetClass(), "TextUI");
 }
 

@@ -37,7 +37,7 @@ TEST_F(Renders, TheMainWindowEmptyAndWithRows) {
 
 TEST_F(Renders, TheMainMenuAndTheChooser) {
     ASSERT_TRUE(skinscreens::RenderMainMenu(folder_ + "screen-menu.png", &error_)) << error_;
-    ExpectPicture(folder_ + "screen-menu.png", 140, 239);
+    ExpectPicture(folder_ + "screen-menu.png", 190, 417);
     ASSERT_TRUE(skinscreens::RenderChooser(folder_ + "screen-chooser.png", &error_)) << error_;
     ExpectPicture(folder_ + "screen-chooser.png", 400, 400);
 }

@@ -92,3 +92,15 @@ std::vector<std::string> LogFileLines(const std::string& path) {
 bool FileExists(const std::string& path) {
     return GetFileAttributesW(Utf8ToWide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
+
+size_t CountFiles(const std::string& pattern) {
+    size_t count = 0;
+    WIN32_FIND_DATAW entry;
+    HANDLE search = FindFirstFileW(Utf8ToWide(pattern).c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    do {
+        ++count;
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    return count;
+}

@@ -26,3 +26,5 @@ std::string ReadWholeFile(const std::string& path);
 // The lines of a log file (UTF-16 with a byte-order mark), as UTF-8, without their CR LF.
 std::vector<std::string> LogFileLines(const std::string& path);
 bool FileExists(const std::string& path);
+// How many entries match the pattern (a folder and a wildcard name).
+size_t CountFiles(const std::string& pattern);

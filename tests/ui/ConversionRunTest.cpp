@@ -10,6 +10,7 @@
 #include "ItemRow.h"
 #include "MainWindowFixture.h"
 #include "RunRows.h"
+#include "TempFolder.h"
 #include "Utf8.h"
 
 namespace {
@@ -98,7 +99,7 @@ TEST_F(ConversionRun, RowsGoFromWaitingToConvertedOrFailedAndTheRunReportsBoth) 
     EXPECT_EQ(static_cast<UINT_PTR>(kRowConverted), ProgressOf(list, 2)->GetTag());
     CButtonUI* failed = ProgressOf(list, 1);
     EXPECT_EQ(static_cast<UINT_PTR>(kRowFailed), failed->GetTag());
-    EXPECT_EQ("转换失败", failed->GetText());
+    EXPECT_EQ("转换失败：Invalid data found when processing input", failed->GetText());
     EXPECT_FALSE(failed->GetToolTip().empty());
     EXPECT_EQ(1, window_->FailedInRun());
 
@@ -127,7 +128,7 @@ TEST_F(ConversionRun, RowsGoFromWaitingToConvertedOrFailedAndTheRunReportsBoth) 
     EXPECT_EQ(output_.File("out\\"), shellCalls_.back().parameters);
 }
 
-TEST_F(ConversionRun, StopEndsTheRunAndANewStartConvertsAgain) {
+TEST_F(ConversionRun, StopEndsTheRunAndANewStartConvertsOnlyWhatWasLeft) {
     const std::vector<std::string> sources = {output_.File("short.mp4"), output_.File("long one.mp4"),
                                               output_.File("long two.mp4")};
     ASSERT_TRUE(MakeClip(sources[0], 160, 120, 1));
@@ -177,11 +178,13 @@ TEST_F(ConversionRun, StopEndsTheRunAndANewStartConvertsAgain) {
     EXPECT_EQ("开始转换", Find("btnStart")->GetText());
     Render("07-stopped");
 
+    // Start again: only what the stop left is converted, and no numbered copy appears.
     Click("btnStart");
     ASSERT_TRUE(PumpUntil([&] { return Status().find("全部转换完成") == 0; }, 300000));
     for (int row = 0; row < 3; ++row) EXPECT_EQ(static_cast<UINT_PTR>(kRowConverted), ProgressOf(list, row)->GetTag());
     EXPECT_EQ(finished, ReadWholeFile(out + "short.AVI")) << "a finished output was replaced";
-    EXPECT_TRUE(FileExists(out + "short (1).AVI"));
+    EXPECT_EQ(3u, CountFiles(out + "*.AVI")) << "the outputs are one per source";
+    EXPECT_FALSE(FileExists(out + "short (1).AVI"));
     for (size_t i = 0; i < sources.size(); ++i) EXPECT_EQ(before[i], ReadWholeFile(sources[i])) << sources[i];
 }
 

@@ -46,18 +46,20 @@ public:
         "    Stream #0:0(und): Video: h264 (High) (avc1 / 0x31637661), yuv420p, 640x360 [SAR 1:1 DAR 16:9], 25 fps\r\n"
         "At least one output file must be specified\r\n";
 
-    ProbeToolRun Run(bool captureOutput) {
+    ProbeToolRun Run(const std::string& commandLine, bool captureOutput) {
         const int running = ++running_;
         for (int peak = peak_; running > peak && !peak_.compare_exchange_weak(peak, running);) {
         }
         Sleep(2);
         ProbeToolRun run;
-        if (captureOutput) {
-            run.output = kReport;
-            ++reports_;
+        // The picture run prints the report too, as the real tool does; it writes no picture,
+        // as for a file without one.
+        if (commandLine.find(" -f image2 ") != std::string::npos) {
+            ++pictures_;
         } else {
-            ++pictures_;  // writes none, as for a file without a picture
+            ++reports_;
         }
+        if (captureOutput) run.output = kReport;
         --running_;
         return run;
     }
@@ -132,7 +134,9 @@ protected:
         MainWindowFixture::SetUp();
         std::shared_ptr<InProcessConverter> converter = converter_;
         SetProbeToolRunner(
-            [converter](const std::string&, DWORD, bool captureOutput) { return converter->Run(captureOutput); });
+            [converter](const std::string& commandLine, DWORD, bool captureOutput) {
+                return converter->Run(commandLine, captureOutput);
+            });
     }
     void TearDown() override {
         MainWindowFixture::TearDown();  // waits for every probe of the test
@@ -184,8 +188,9 @@ TEST_F(ThousandsDropped, EveryRowIsProbedOnTheBoundedPoolWhileTheWindowAnswers) 
         }
     }
     // Each item probed once: one report and one picture run.
-    EXPECT_EQ(kFiles, converter_->Reports());
+    // One start per file: the picture run's report is the probe's.
     EXPECT_EQ(kFiles, converter_->Pictures());
+    EXPECT_EQ(0, converter_->Reports());
     EXPECT_GE(converter_->PeakRunning(), 1);
     EXPECT_LE(converter_->PeakRunning(), workers);
     EXPECT_EQ(0, watcher.PeakConverters()) << "every run was answered in-process";

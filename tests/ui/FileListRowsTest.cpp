@@ -184,7 +184,9 @@ TEST_F(FileListRows, AnOffScreenRowsProbeAndRunShowWhenItComesIntoViewAndClearin
     ASSERT_EQ(calls + 1, shellCalls_.size());
     EXPECT_EQ("explorer.exe", shellCalls_.back().file);
 
-    // A second run, cleared while it converts: nothing shows a freed item, and the run ends.
+    // A second run of every row again, cleared while it converts: nothing shows a freed item,
+    // and the run ends.
+    window_->ConvertAgain(RowItems());
     Click("btnStart");
     ASSERT_TRUE(PumpUntil([&] { return Status().rfind("正在转换 ", 0) == 0; }, 60000));
     std::vector<std::weak_ptr<MediaItem>> items;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "Import.h"
 #include "ItemList.h"
 #include "MainWindowFixture.h"
+#include "PathText.h"
 #include "ProbePool.h"
 #include "ProcessCensus.h"
 #include "TempFolder.h"
@@ -25,10 +27,13 @@ namespace {
 constexpr int kFolders = 200;
 constexpr int kFilesPerFolder = 1000;
 // The rows the big drop has shown when it is cleared.
-constexpr int kRowsBeforeClear = 2000;
+constexpr int kRowsBeforeClear = 40000;
 // Fixed costs an emptied list may leave above the empty program (the probe pool's workers,
 // the preview fitter, Wine's caches of the folders walked).
 constexpr double kMemorySlackBytes = 16.0 * 1024 * 1024;
+// What the cleared list may keep above the empty program: the 2,500 small blocks the test
+// keeps, and the pages of the heap's free blocks that its own headers and links hold.
+constexpr double kClearedListSlackBytes = 8.0 * 1024 * 1024;
 
 // What the program's heaps hold in blocks in use: unlike the private bytes, this leaves out
 // the free blocks a heap keeps committed for later (Wine's heap gives back only the free space
@@ -153,10 +158,10 @@ TEST_F(ImportCancel, ClearStopsABigDropAtOnceEndsItsThreadAndGivesTheMemoryBack)
         " heap blocks in use %.1f MB, %.1f MB, %.1f MB\n",
         rowsAtClear, itemsAtClear, emptyBytes / mb, fullBytes / mb, clearedBytes / mb, emptyInUse / mb, fullInUse / mb,
         clearedInUse / mb);
-    // Private bytes are printed, not asserted: Wine's heap keeps free regions committed by
-    // amounts that vary from run to run. What must hold is that nothing of the rows is held:
-    // every block they took is free again.
+    // Nothing of the rows is held: every block they took is free again, and the process's
+    // private bytes are back within twice the empty window's.
     EXPECT_LE(clearedInUse, emptyInUse + kMemorySlackBytes / 4);
+    EXPECT_LE(clearedBytes, 2 * emptyBytes + kMemorySlackBytes);
 
     // The list takes a drop again as ever.
     Drop({Tree(0)});
@@ -164,6 +169,37 @@ TEST_F(ImportCancel, ClearStopsABigDropAtOnceEndsItsThreadAndGivesTheMemoryBack)
     EXPECT_EQ(kFilesPerFolder, list->GetCount());
     EXPECT_EQ("共导入 1000 个文件", Status());
     Click("btnClear");  // the waiting probes go with the rows
+}
+
+// Half a million rows, as a drop of a whole drive lists them, then cleared: the process's
+// private bytes come back to an empty program's. The items are filed as the folder walk files
+// them, with the paths such a walk finds, and rows are made for them in the list's model;
+// meanwhile the program keeps a few small blocks of its own, as a window does while rows come
+// in, so that the freed blocks lie between blocks still in use.
+TEST(ClearedList, HalfAMillionRowsGiveTheirPrivateBytesBack) {
+    constexpr int kRows = 500000;
+    ClearItems();
+    const double emptyBytes = static_cast<double>(PrivateBytes());
+    const std::string folder = "Z:\\usr\\share\\doc\\packages of the system\\";
+    const std::wstring folderKey = ItemPathKey(folder);
+    std::vector<std::unique_ptr<std::string>> kept;
+    for (int i = 0; i < kRows; ++i) {
+        auto item = std::make_shared<MediaItem>();
+        item->fileName = "changelog " + std::to_string(i) + ".Debian.gz";
+        item->filePath = folder + item->fileName;
+        item->fileSize = static_cast<uint64_t>(i) * 1000;
+        std::wstring key = ItemPathKey(folderKey, item->fileName);
+        InsertItemRow(AppendFoundItem(std::move(item), std::move(key)).get());
+        if (i % 200 == 0)
+            kept.push_back(std::make_unique<std::string>("status text " + std::to_string(i) + " of a window"));
+    }
+    const double fullBytes = static_cast<double>(PrivateBytes());
+    ASSERT_EQ(static_cast<size_t>(kRows), ClearItems());
+    const double clearedBytes = static_cast<double>(PrivateBytes());
+    const double mb = 1024.0 * 1024.0;
+    std::printf("cleared-list: %d rows; private bytes empty %.1f MB, listed %.1f MB, cleared %.1f MB\n", kRows,
+                emptyBytes / mb, fullBytes / mb, clearedBytes / mb);
+    EXPECT_LE(clearedBytes, 2 * emptyBytes + kClearedListSlackBytes);
 }
 
 // The import is held before its second folder until the row is removed, so that it surely

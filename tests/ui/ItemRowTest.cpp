@@ -61,8 +61,8 @@ TEST_F(ItemRowLook, EveryStateColourReadsOnEveryRowBackground) {
     } states[] = {{kRowWaiting, ""},
                   {kRowConverting, "转换中"},
                   {kRowConverted, "转换完成"},
-                  {kRowFailed, "转换失败"},
-                  {kRowStoppedByUser, "已停止"}};
+                  {kRowFailed, "转换失败：reason"},
+                  {kRowStoppedByUser, "已停止：reason"}};
     // A new row's button, before any state, has the layout's colour.
     for (DWORD background : backgrounds) {
         EXPECT_GE(Contrast(view_->lblProgress->GetTextColor(), background), 4.5) << std::hex << background;
@@ -76,6 +76,40 @@ TEST_F(ItemRowLook, EveryStateColourReadsOnEveryRowBackground) {
         for (DWORD background : backgrounds) {
             EXPECT_GE(Contrast(color, background), 4.5)
                 << state.text << " " << std::hex << color << " on " << background;
+        }
+    }
+}
+
+TEST_F(ItemRowLook, AFailedRowSaysWhyOnTheRowAndInItsTooltip) {
+    const int layoutWidth = view_->lblProgress->GetFixedWidth();
+    struct Case {
+        RowProgress progress;
+        const char* reason;
+        const char* text;
+        bool wider;
+    } cases[] = {
+        {kRowFailed, "文件为空", "转换失败：文件为空", true},
+        {kRowFailed, "Invalid data found when processing input",
+         "转换失败：Invalid data found when processing input", true},
+        {kRowFailed, "", "转换失败", false},
+        // A stop says so once.
+        {kRowStoppedByUser, "已停止", "已停止", false},
+        {kRowStoppedByUser, "转换无响应", "已停止：转换无响应", true},
+        {kRowConverted, "", "转换完成", false},
+        {kRowWaiting, "", "", false},
+    };
+    for (const Case& c : cases) {
+        ShowRowProgress(*view_, c.progress, c.reason);
+        EXPECT_EQ(c.text, view_->lblProgress->GetText()) << c.text;
+        if (c.progress == kRowFailed || c.progress == kRowStoppedByUser) {
+            EXPECT_EQ(c.reason, view_->lblProgress->GetToolTip()) << c.text;
+        }
+        const int width = view_->lblProgress->GetFixedWidth();
+        if (c.wider) {
+            EXPECT_GT(width, layoutWidth) << c.text;
+            EXPECT_LE(width, kReasonWidth) << c.text;
+        } else {
+            EXPECT_EQ(layoutWidth, width) << c.text << ": a row without a reason keeps the layout's width";
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "Catalog.h"
 #include "DropHandle.h"
 #include "ItemList.h"
+#include "SavedListFile.h"
 #include "Log.h"
 #include "ProcessRunner.h"
 #include "ShellLaunch.h"
@@ -26,6 +27,8 @@ bool CopyInto(const std::string& from, const std::string& to) {
 void MainWindowFixture::SetUp() {
     CoInitialize(nullptr);
     CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
+    // Each test's window keeps its list in a folder of its own, never the user's.
+    CMainWnd::UseSavedListFolder(savedLists_.Path());
     if (GetAppInfo().displayName.empty()) FillAppInfo(GetAppInfo(), "");
     const std::string tool = TestBinaryFolder() + (tool_ == ToolKind::kReal ? "ffmpeg.exe" : "fakeffmpeg.exe");
     ASSERT_TRUE(CopyInto(tool, program_.File("ffmpeg.exe"))) << tool;
@@ -109,6 +112,8 @@ void MainWindowFixture::CloseWindow() {
     MSG msg;
     while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
     }
+    // A window opened next starts afresh unless the test is about the list it takes back.
+    if (!keepSavedList_) SavedListFile(savedLists_.Path()).Remove();
 }
 
 bool MainWindowFixture::PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {

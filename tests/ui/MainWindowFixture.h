@@ -60,6 +60,8 @@ protected:
     ToolKind tool_;
     TempFolder program_;
     TempFolder output_;
+    TempFolder savedLists_;  // where the window keeps its list between starts
+    bool keepSavedList_ = false;  // CloseWindow leaves the kept list for the next window
     std::unique_ptr<CAppMainApp> app_;
     std::unique_ptr<CMainWnd> window_;
     std::vector<ShellCall> shellCalls_;

@@ -175,7 +175,8 @@ TEST_F(MainWindowStartup, CaptionDragsOnlyOnEmptyBackground) {
         {"close button", {(close.left + close.right) / 2, (close.top + close.bottom) / 2}, HTCLIENT},
         {"page tab", {(tab.left + tab.right) / 2, (tab.top + tab.bottom) / 2}, HTCLIENT},
         {"below the band", {620, 200}, HTCLIENT},
-        {"window edge", {1, 250}, HTCLIENT},
+        {"inside the edge", {12, 250}, HTCLIENT},
+        {"window edge", {1, 250}, HTLEFT},  // the window resizes from its edges
     };
     for (const Case& c : cases) EXPECT_EQ(c.expected, hitAt(c.point)) << c.where;
 }

@@ -1,7 +1,7 @@
 // The popups through real window messages: the main menu's rows and its place inside the
 // work area, a command that reaches the window after the menu has closed; the chooser with
 // the saved tab, category and preset selected, tab clicks, a preset click that relabels
-// every row and saves the choice, Escape, focus loss and the inert wheel.
+// every row and saves the choice, Escape and focus loss.
 #include "AppConfig.h"
 #include "AppMenuEx.h"
 #include "Catalog.h"
@@ -105,23 +105,22 @@ TEST_F(Popups, ChooserSelectsTheSavedChoiceAndAPresetClickRelabelsSavesAndCloses
     EXPECT_EQ(0, left->GetCurSel());
     EXPECT_EQ(static_cast<int>(inSaved.size()), right->GetCount());
     EXPECT_EQ(1, right->GetCurSel());
-    RECT r;
+    // At its button, not at the pointer: the panel starts at the button's left edge.
+    RECT r, button = Find("cmbConverTo")->GetPos();
     GetWindowRect(chooser->GetHWND(), &r);
-    EXPECT_EQ(300, r.left);
-    EXPECT_EQ(300, r.top);
+    MapWindowPoints(window_->GetHWND(), nullptr, reinterpret_cast<POINT*>(&button), 2);
+    EXPECT_EQ(button.left - CShadowWnd::kBorder, r.left);
+    EXPECT_TRUE(r.top == button.bottom + 2 - CShadowWnd::kBorder || r.bottom == button.top - 2 + CShadowWnd::kBorder)
+        << r.top << " " << r.bottom << " button " << button.top << " " << button.bottom;
     EXPECT_NE(nullptr, chooser->GetShadow());
     RenderPopup(chooser->GetPaintManager(), "07-chooser-open");
 
-    // The wheel scrolls nothing.
-    EXPECT_EQ(0, SendMessage(chooser->GetHWND(), WM_MOUSEWHEEL,
-                             static_cast<WPARAM>(static_cast<DWORD>(-WHEEL_DELTA * 3) << 16), 0));
-    EXPECT_EQ(0, right->GetScrollPos().cy);
-
-    // Another tab: its categories, nothing selected, no presets; back again: the saved rows.
+    // Another tab opens on its first category and shows its presets; back again: the saved rows.
     Click(chooser->GetHWND(), Named(chooser, "btnPageAudio"));
     EXPECT_EQ(1, chooser->GetCurrentTab());
-    EXPECT_EQ(-1, left->GetCurSel());
-    EXPECT_EQ(0, right->GetCount());
+    EXPECT_EQ(0, left->GetCurSel());
+    EXPECT_GT(right->GetCount(), 0);
+    EXPECT_EQ(-1, right->GetCurSel());
     const int audioCategories = left->GetCount();
     EXPECT_GT(audioCategories, 0);
     Click(chooser->GetHWND(), Named(chooser, "btnPageVideo"));

@@ -6,15 +6,19 @@
 #include <windows.h>
 
 #include <functional>
+#include <iterator>
+#include <memory>
 
 #include "AppConfig.h"
 #include "AppInfo.h"
 #include "AppMenu.h"
 #include "Catalog.h"
 #include "DialogDriver.h"
+#include "ItemList.h"
 #include "ItemRow.h"
 #include "Log.h"
 #include "MainWindowFixture.h"
+#include "PowerCalls.h"
 #include "RunRows.h"
 #include "Utf8.h"
 #include "WindowMessages.h"
@@ -148,7 +152,17 @@ TEST_F(RunWatch, EveryWayOfClosingAsksDuringARunNoKeepsConvertingYesStopsAndExit
     EXPECT_NE(std::string::npos, lines.back().find("|exit")) << lines.back();
 }
 
-TEST_F(RunWatch, OutsideARunClosingWithRowsAsksNoKeepsTheListYesLeaves) {
+TEST_F(RunWatch, OutsideARunClosingWithRowsKeptForTheNextStartAsksNothing) {
+    ASSERT_NO_FATAL_FAILURE(OpenWith({Source("idle.avi", "")}));
+    PostMessage(window_->GetHWND(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(PumpUntil([&] { return quitSeen_; }, 30000));
+    EXPECT_FALSE(QuestionOpen());
+    EXPECT_EQ(0u, quitCode_);
+}
+
+TEST_F(RunWatch, OutsideARunClosingWithRowsNowhereToKeepAsksNoKeepsTheListYesLeaves) {
+    // Without a place for the list, closing would drop it: the person is asked.
+    CMainWnd::UseSavedListFolder(std::string());
     ASSERT_NO_FATAL_FAILURE(OpenWith({Source("idle.avi", ""), Source("idle too.avi", "")}));
     std::string question;
     {
@@ -210,7 +224,8 @@ TEST_F(RunWatch, ADoubleClickOnStartStartsOneRunAndLeavesItRunning) {
 TEST_F(RunWatch, TheWholeRunsProgressMovesOnTheStatusLineTaskbarAndTrayTip) {
     std::vector<std::string> sources;
     for (const char* name : {"a.avi", "b.avi", "c.avi"}) {
-        sources.push_back(Source(name, "convert-duration=00:00:10.00\nconvert-progress=10\n"));
+        // Long enough for the time left, which is first given once the run has gone on for 5 s.
+        sources.push_back(Source(name, "convert-duration=00:00:25.00\nconvert-progress=25\n", "00:00:25.00"));
     }
     ASSERT_NO_FATAL_FAILURE(OpenWith(sources));
     const std::string name = GetAppInfo().displayName;
@@ -296,6 +311,117 @@ TEST_F(RunWatch, TheEndBalloonByWhereTheWindowIs) {
         EXPECT_EQ(Status(), window_->GetTrayIcon().LastBalloon());
     } else {
         EXPECT_EQ("转换完成：成功 2 个，失败 0 个", window_->GetTrayIcon().LastBalloon());
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RunWatch, StopAfterTheCurrentFileFinishesItAndLeavesTheOthersWaiting) {
+    ASSERT_NO_FATAL_FAILURE(OpenWith({Source("first.avi", "convert-sleep=1500\n"), Source("second.avi", ""),
+                                      Source("third.avi", "")}));
+    CListUI* list = FileList();
+    Click("btnStart");
+    ASSERT_TRUE(PumpUntil([&] { return ProgressOf(list, 0)->GetTag() == kRowConverting; }));
+    window_->StopAfterCurrent();
+    ASSERT_TRUE(PumpUntil([&] { return Status().rfind("已停止", 0) == 0; }, 60000)) << Status();
+    EXPECT_EQ("已停止：完成 1 个，失败 0 个，未转换 2 个", Status());
+    EXPECT_EQ(static_cast<UINT_PTR>(kRowConverted), ProgressOf(list, 0)->GetTag());
+    EXPECT_EQ(static_cast<UINT_PTR>(kRowWaiting), ProgressOf(list, 1)->GetTag());
+    EXPECT_EQ(static_cast<UINT_PTR>(kRowWaiting), ProgressOf(list, 2)->GetTag());
+    EXPECT_TRUE(FileExists(out_ + "first." + currentPreset.categoryTitle));
+    EXPECT_FALSE(FileExists(out_ + "second." + currentPreset.categoryTitle));
+    EXPECT_EQ("开始转换", Find("btnStart")->GetText());
+}
+
+TEST_F(RunWatch, StartWithEverythingConvertedAsksBeforeConvertingItAllAgain) {
+    ASSERT_NO_FATAL_FAILURE(OpenWith({Source("only.avi", "")}));
+    Click("btnStart");
+    ASSERT_TRUE(PumpUntil([&] { return Status().rfind("全部转换完成", 0) == 0; })) << Status();
+    const std::string output = out_ + "only." + currentPreset.categoryTitle;
+    const std::string again = out_ + "only (1)." + currentPreset.categoryTitle;
+    for (int answer : {IDNO, IDYES}) {
+        std::string question;
+        {
+            DialogDriver driver([&](HWND box) {
+                question = DialogText(box);
+                ClickDialogButton(box, answer);
+            });
+            Click("btnStart");
+            ASSERT_TRUE(PumpUntil([&] { return driver.Found() && !QuestionOpen(); }, 30000));
+        }
+        EXPECT_EQ("列表中的文件都已转换完成，是否全部重新转换？", question);
+        if (answer == IDNO) {
+            PumpFor(300);
+            EXPECT_EQ("开始转换", Find("btnStart")->GetText());
+            EXPECT_FALSE(FileExists(again));
+        } else {
+            ASSERT_TRUE(PumpUntil([&] { return FileExists(again) && Status().rfind("全部转换完成", 0) == 0; }))
+                << Status();
+        }
+    }
+    EXPECT_TRUE(FileExists(output));
+}
+
+TEST_F(RunWatch, WhenDoneActsOnceAfterItsNoticeUnlessCancelled) {
+    struct Case {
+        WhenDone action;
+        bool cancel;
+        int sleeps, shutDowns;
+        const char* status;
+    };
+    const Case cases[] = {
+        {WhenDone::kShutDown, false, 0, 1, nullptr},
+        {WhenDone::kSleep, false, 1, 0, nullptr},
+        {WhenDone::kShutDown, true, 0, 0, "已取消关机"},
+    };
+    int sleeps = 0, shutDowns = 0;
+    std::vector<std::string> sources;
+    for (int i = 0; i < 3; ++i) sources.push_back(Source("done" + std::to_string(i) + ".avi", ""));
+    ASSERT_NO_FATAL_FAILURE(OpenWith(sources));
+    window_->SetWhenDoneNotice(1);
+    // No machine sleeps or shuts down because of a test: the power calls are recorded instead.
+    const PowerCalls saved = CurrentPowerCalls();
+    CurrentPowerCalls().sleep = [&] { return ++sleeps, true; };
+    CurrentPowerCalls().shutDown = [&] { return ++shutDowns, true; };
+    struct Restore {
+        const PowerCalls& calls;
+        ~Restore() { CurrentPowerCalls() = calls; }
+    } restore{saved};
+    CListUI* list = FileList();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(static_cast<int>(i));
+        sleeps = shutDowns = 0;
+        window_->SetWhenDone(c.action);
+        std::string notice;
+        std::unique_ptr<DialogDriver> cancel;
+        if (c.cancel) {
+            cancel = std::make_unique<DialogDriver>([&](HWND box) {
+                notice = DialogText(box);
+                ClickDialogButton(box, IDCANCEL);
+            });
+        }
+        // Each round converts one more row: the others are converted already.
+        if (i > 0) {
+            MediaItem* row = LockItemList()->rows[i];
+            window_->ConvertAgain({row});
+        }
+        Click("btnStart");
+        ASSERT_TRUE(PumpUntil([&] { return sleeps + shutDowns == c.sleeps + c.shutDowns &&
+                                           window_->WhenDoneChoice() == WhenDone::kNothing &&
+                                           Find("btnStart")->GetText() == "开始转换" && !QuestionOpen(); },
+                              30000));
+        if (c.cancel) {
+            EXPECT_TRUE(cancel->Found());
+            EXPECT_NE(std::string::npos, notice.find("秒后将关机")) << notice;
+            EXPECT_EQ(c.status, Status());
+        }
+        PumpFor(1500);
+        EXPECT_EQ(c.sleeps, sleeps);
+        EXPECT_EQ(c.shutDowns, shutDowns);
+        EXPECT_EQ(static_cast<UINT_PTR>(kRowConverted), ProgressOf(list, static_cast<int>(i))->GetTag());
     }
 }
 

@@ -7,6 +7,7 @@
 #include "AppInfo.h"
 #include "AppMainApp.h"
 #include "CrashDump.h"
+#include "LanguageChoice.h"
 #include "LangMgr.h"
 #include "Log.h"
 #include "MainWindowHost.h"
@@ -34,7 +35,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     APPCONFIG* config = GetAppConfig();
     config->Load();
     LoadLanguageList(folder + "lang\\");
-    SelectLanguage(config->languageName);
+    SelectLanguage(ChosenLanguageName(config->language));
     OpenLog(folder + kInternalName + ".txt");
     RemoveLeftoverPictures();
 

@@ -18,8 +18,12 @@ public:
     void ItemProgress(const MediaItem* item, int percent);
     void ItemEnded(const MediaItem* item, bool failed);
 
-    // The counts as of nowMs for a run of filesTotal rows lasting secondsTotal media seconds.
-    BatchCounts Counts(int filesTotal, double secondsTotal, ULONGLONG nowMs) const;
+    // The counts as of nowMs for a run of filesTotal rows lasting secondsTotal media seconds,
+    // of which filesToGoWithoutLength rows not yet ended have no known length. The time left
+    // counts each of those at the average known length, and the rate counts only the media
+    // seconds the converters went through: a file that fails at once took no time, however
+    // long it is.
+    BatchCounts Counts(int filesTotal, double secondsTotal, ULONGLONG nowMs, int filesToGoWithoutLength = 0) const;
     bool HadFailures() const { return failures_ > 0; }
 
 private:
@@ -31,7 +35,10 @@ private:
     ULONGLONG startMs_ = 0;
     int filesDone_ = 0;
     int failures_ = 0;
-    double secondsDone_ = 0;
+    double secondsDone_ = 0;      // the whole length of every ended item of known length
+    double secondsWorked_ = 0;    // the part of it the converters went through
+    int endedWithoutLength_ = 0;  // ended items whose length was not known
+    int convertedWithoutLength_ = 0;
 };
 
 // An item's probed length ("HH:MM:SS") in seconds; 0 until its probe has been shown, or when

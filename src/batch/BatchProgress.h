@@ -10,6 +10,9 @@ struct BatchCounts {
     double secondsDone = 0;   // media seconds of ended items and of the running ones' progress
     double secondsTotal = 0;  // media seconds of every row whose duration is known
     double elapsedSeconds = 0;
+    // What the time left is reckoned from; below 0 they follow secondsDone and secondsTotal.
+    double secondsWorked = -1;  // media seconds the converters went through (not the rest of a file that failed)
+    double secondsToGo = -1;    // media seconds still to convert, a file of unknown length at the average length
 };
 
 struct BatchProgress {
@@ -20,7 +23,8 @@ struct BatchProgress {
 };
 
 // The media seconds decide the percent; without any known duration the files do. The time left
-// is the work left at the rate so far, once some work is done and two seconds have passed.
+// is the work left at the whole run's rate so far (media seconds worked per wall second, all
+// workers together), once some work is done and five seconds have passed.
 BatchProgress ComputeBatchProgress(const BatchCounts& counts);
 
 // "正在转换 3/12 · 41% · 剩余约 02:13"; without an estimate the time part is left out. Times of an

@@ -7,8 +7,9 @@
 
 namespace {
 
-// Estimates from the first moments of a run (the converters starting up) swing too far to show.
-constexpr double kFirstEstimateSeconds = 2.0;
+// Estimates from the first moments of a run swing too far to show: each converter's start-up
+// is a large part of them.
+constexpr double kFirstEstimateSeconds = 5.0;
 
 int WholePercent(double done, double total) {
     if (total <= 0) return 0;
@@ -28,8 +29,10 @@ BatchProgress ComputeBatchProgress(const BatchCounts& counts) {
     // 100 only when every file has ended: a file of unknown length may still be converting.
     const bool allDone = progress.filesTotal > 0 && progress.filesDone == progress.filesTotal;
     progress.percent = allDone ? 100 : std::min(WholePercent(done, total), 99);
-    if (done > 0 && counts.elapsedSeconds >= kFirstEstimateSeconds) {
-        const double left = (total - done) * counts.elapsedSeconds / done;
+    const double worked = bySeconds && counts.secondsWorked >= 0 ? counts.secondsWorked : done;
+    const double toGo = bySeconds && counts.secondsToGo >= 0 ? counts.secondsToGo : total - done;
+    if (worked > 0 && counts.elapsedSeconds >= kFirstEstimateSeconds) {
+        const double left = std::max(toGo, 0.0) * counts.elapsedSeconds / worked;
         progress.secondsLeft = static_cast<int>(std::min(std::ceil(left), 99.0 * 3600));
     }
     return progress;

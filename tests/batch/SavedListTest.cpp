@@ -1,0 +1,204 @@
+// The saved list against the live one: a snapshot says where each row stands as the engine's
+// claims left it, with the output its worker made; after a crash a row that was converting
+// waits again, and its partial output goes only when the file at that path is still the one
+// the program made; saved rows come back into the list as they were.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "EmptyItemList.h"
+#include "ItemList.h"
+#include "OutputReservation.h"
+#include "SavedList.h"
+#include "TempFolder.h"
+#include "Utf8.h"
+
+namespace {
+
+using LiveList = EmptyItemList;
+
+TEST_F(LiveList, ASnapshotSaysWhereEveryRowStands) {
+    MediaItem* converted = Add("C:\\片\\一.mp4");
+    MediaItem* failed = Add("C:\\片\\二.mp4");
+    MediaItem* stopped = Add("C:\\片\\三.mp4");
+    MediaItem* converting = Add("C:\\片\\四.mp4");
+    Add("C:\\片\\五.mp4");
+    const FileIdentity made{1, 2, 3};
+    auto claim = [](MediaItem* expected) {
+        MediaItem* claimed = nullptr;
+        ASSERT_TRUE(ClaimNextRow(&claimed));
+        ASSERT_EQ(expected, claimed);
+    };
+    claim(converted);
+    NoteMadeOutput(converted, {"D:\\一.mp3", made});
+    converted->outputPath = "D:\\一.mp3";
+    FinishClaim(converted, true);
+    claim(failed);
+    failed->convertOutcome = ConvertOutcome::kFailed;
+    failed->convertFailureText = "输出磁盘空间不足";
+    FinishClaim(failed, false);
+    claim(stopped);
+    stopped->convertOutcome = ConvertOutcome::kStopped;
+    stopped->convertFailureText = "已停止";
+    FinishClaim(stopped, false);
+    claim(converting);
+    NoteMadeOutput(converting, {"D:\\四.mp3", made});
+    // While it converts, its worker writes these: the snapshot reads them not.
+    converting->outputPath = "D:\\elsewhere.mp3";
+    converting->convertFailureText = "half written";
+
+    EncParamInfo preset;
+    preset.categoryTitle = "MP3";
+    preset.presetId = 7;
+    const SavedList saved = TakeSnapshot(*LockItemList(), preset);
+    ASSERT_EQ(5u, saved.rows.size());
+    EXPECT_EQ(7, saved.preset.presetId);
+    struct Expected {
+        SavedRowState state;
+        const char* output;
+        bool known;
+        const char* failure;
+    };
+    const Expected expected[] = {
+        {SavedRowState::kConverted, "D:\\一.mp3", true, ""},
+        {SavedRowState::kFailed, "", false, "输出磁盘空间不足"},
+        {SavedRowState::kStopped, "", false, "已停止"},
+        {SavedRowState::kConverting, "D:\\四.mp3", true, ""},
+        {SavedRowState::kWaiting, "", false, ""},
+    };
+    for (size_t i = 0; i < saved.rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(expected[i].state, saved.rows[i].state);
+        EXPECT_EQ(expected[i].output, saved.rows[i].output);
+        EXPECT_EQ(expected[i].known, saved.rows[i].outputKnown);
+        EXPECT_EQ(expected[i].failure, saved.rows[i].failure);
+        EXPECT_EQ(1000u, saved.rows[i].sourceSize);
+    }
+    EXPECT_EQ(made, saved.rows[3].outputIdentity);
+    EXPECT_EQ(4, saved.UnfinishedCount());
+    FinishClaim(converting, false);
+}
+
+TEST_F(LiveList, EveryChangeOfWhatIsSavedIsCounted) {
+    auto changes = [] { return LockItemList()->changes; };
+    uint64_t last = changes();
+    auto changed = [&] {
+        const uint64_t now = changes();
+        const bool moved = now != last;
+        last = now;
+        return moved;
+    };
+    MediaItem* item = Add("C:\\a.mp4");
+    EXPECT_TRUE(changed()) << "row added";
+    MediaItem* claimed = nullptr;
+    ASSERT_TRUE(ClaimNextRow(&claimed));
+    EXPECT_TRUE(changed()) << "claimed";
+    NoteMadeOutput(item, {"D:\\a.mp3", {}});
+    EXPECT_TRUE(changed()) << "output made";
+    FinishClaim(item, false);
+    EXPECT_TRUE(changed()) << "failed";
+    EXPECT_FALSE(changed()) << "nothing";
+    ResetNextRow();
+    EXPECT_TRUE(changed()) << "waits again";
+    EXPECT_EQ(1, RequeueItems({item}));
+    EXPECT_TRUE(changed()) << "requeued";
+    RemoveItem(item);
+    EXPECT_TRUE(changed()) << "removed";
+    Add("C:\\b.mp4");
+    changed();
+    ClearItems();
+    EXPECT_TRUE(changed()) << "cleared";
+    EXPECT_TRUE(LockItemList()->madeOutputs.empty());
+}
+
+// Partial outputs on real files: one the program made, one someone put in its place, one of
+// unknown identity, one already gone; and a converted row whose output is never touched.
+TEST(Recovery, APartialOutputGoesOnlyWhenItIsStillTheFileTheProgramMade) {
+    TempFolder folder;
+    auto reserve = [&](const std::string& title) {
+        OutputReservation output = OutputReservation::Take(folder.Path(), title, ".mp4", "", nullptr);
+        EXPECT_TRUE(output.Reserved());
+        EXPECT_TRUE(WriteTextFile(output.Path(), "partial output"));  // the converter wrote into it
+        return output.Path();
+    };
+    auto rowFor = [](const std::string& path, SavedRowState state) {
+        SavedRow row;
+        row.source = "C:\\source.mp4";
+        row.state = state;
+        row.output = path;
+        row.outputKnown = ReadFileIdentity(path, row.outputIdentity);
+        return row;
+    };
+    SavedList list;
+    const std::string ours = reserve("ours 我的");
+    list.rows.push_back(rowFor(ours, SavedRowState::kConverting));
+    // Someone else's file moved over the path after the crash: same name, another file.
+    const std::string replaced = reserve("replaced");
+    list.rows.push_back(rowFor(replaced, SavedRowState::kConverting));
+    const std::string theirs = folder.File("theirs.mp4");
+    ASSERT_TRUE(WriteTextFile(theirs, "a person's own file"));
+    ASSERT_TRUE(MoveFileExW(Utf8ToWide(theirs).c_str(), Utf8ToWide(replaced).c_str(), MOVEFILE_REPLACE_EXISTING));
+    const std::string unknown = reserve("unknown");
+    SavedRow unknownRow = rowFor(unknown, SavedRowState::kConverting);
+    unknownRow.outputKnown = false;
+    list.rows.push_back(unknownRow);
+    const std::string gone = reserve("gone");
+    list.rows.push_back(rowFor(gone, SavedRowState::kConverting));
+    ASSERT_TRUE(DeleteFileW(Utf8ToWide(gone).c_str()));
+    const std::string done = reserve("done");
+    list.rows.push_back(rowFor(done, SavedRowState::kConverted));
+
+    EXPECT_EQ(1, RecoverInterruptedRows(list));
+    EXPECT_FALSE(FileExists(ours));
+    EXPECT_EQ("a person's own file", ReadWholeFile(replaced));
+    EXPECT_TRUE(FileExists(unknown));
+    EXPECT_TRUE(FileExists(done));
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(SavedRowState::kWaiting, list.rows[i].state);
+        EXPECT_TRUE(list.rows[i].output.empty());
+        EXPECT_FALSE(list.rows[i].outputKnown);
+    }
+    EXPECT_EQ(SavedRowState::kConverted, list.rows[4].state);
+    EXPECT_EQ(done, list.rows[4].output);
+}
+
+TEST_F(LiveList, SavedRowsComeBackAsTheyWere) {
+    Add("C:\\already.mp4");
+    SavedList list;
+    auto row = [](const char* source, SavedRowState state, const char* output, const char* failure) {
+        SavedRow saved;
+        saved.source = source;
+        saved.sourceSize = 42;
+        saved.state = state;
+        saved.output = output;
+        saved.outputKnown = *output != 0;
+        saved.outputIdentity = {9, 8, 7};
+        saved.failure = failure;
+        return saved;
+    };
+    list.rows = {row("C:\\a\\一.mp4", SavedRowState::kConverted, "D:\\一.mp3", ""),
+                 row("C:\\a\\二.mp4", SavedRowState::kFailed, "", "没有写入权限"),
+                 row("C:\\a\\三.mp4", SavedRowState::kStopped, "", "已停止"),
+                 row("C:\\a\\四.mp4", SavedRowState::kWaiting, "", ""),
+                 row("C:\\already.mp4", SavedRowState::kWaiting, "", "")};
+    const std::vector<MediaItemRef> items = ListSavedRows(list);
+    ASSERT_EQ(4u, items.size()) << "a source listed already is not listed twice";
+    for (const MediaItemRef& item : items) InsertItemRow(item.get());
+    EXPECT_EQ("一.mp4", items[0]->fileName);
+    EXPECT_EQ(42u, items[0]->fileSize);
+    EXPECT_EQ(QueueState::kDone, items[0]->queueState);
+    EXPECT_EQ("D:\\一.mp3", items[0]->outputPath);
+    EXPECT_EQ(QueueState::kPassed, items[1]->queueState);
+    EXPECT_EQ("没有写入权限", items[1]->convertFailureText);
+    EXPECT_EQ(ConvertOutcome::kStopped, items[2]->convertOutcome);
+    EXPECT_EQ(QueueState::kWaiting, items[3]->queueState);
+    // Saved again, the list says the same, and a run would convert what was left.
+    const SavedList again = TakeSnapshot(*LockItemList(), EncParamInfo());
+    ASSERT_EQ(5u, again.rows.size());
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(list.rows[i], again.rows[i + 1]) << i;
+    EXPECT_EQ(4, WaitingRowCount());
+}
+
+}  // namespace
