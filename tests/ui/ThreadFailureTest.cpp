@@ -19,6 +19,7 @@
 #include "DropHandle.h"
 #include "Import.h"
 #include "MainWindowFixture.h"
+#include "SavedListFile.h"
 #include "RunRows.h"
 #include "TempFolder.h"
 #include "UniqueHandle.h"
@@ -148,6 +149,9 @@ protected:
         }
         out_ = output_.File("out\\");
         CreateDirectoryW(Utf8ToWide(out_).c_str(), nullptr);
+        // The program keeps its list in the user's folder, which every program started in this
+        // prefix shares: a list another left there would be offered back at this one's start.
+        SavedListFile(DefaultSavedListFolder()).Remove();
         // Nothing leaves loopback: the update check asks a port where nobody listens.
         SetValue("siteurl", REG_SZ, "http://127.0.0.1:9/");
         SetValue("savepath", REG_SZ, out_);
@@ -159,6 +163,7 @@ protected:
             TerminateProcess(process_.Get(), 1);
             WaitForSingleObject(process_.Get(), 10000);
         }
+        SavedListFile(DefaultSavedListFolder()).Remove();  // the list this program kept at its exit
         HKEY opened = nullptr;
         if (RegOpenKeyExW(HKEY_CURRENT_USER, kSection, 0, KEY_SET_VALUE, &opened) == ERROR_SUCCESS) {
             UniqueRegKey key(opened);
