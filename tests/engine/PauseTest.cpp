@@ -144,9 +144,11 @@ TEST(ConversionPauseTest, AChildStartedDuringAPauseWaitsForTheResumption) {
 // longer than the stall limit.
 TEST(ConversionPauseTest, APauseLongerThanTheStallLimitIsNoStall) {
     PauseGate gate;
-    BurningRun run(gate, 800, 1000);
+    // The stall limit leaves room for a loaded machine between two of the child's lines; the
+    // pause is well beyond it.
+    BurningRun run(gate, 800, 3000);
     ASSERT_TRUE(run.WaitForLine("burn1")) << run.Output();
-    UsedWhilePaused(gate, run.Meter(), 3000);
+    UsedWhilePaused(gate, run.Meter(), 6000);
     gate.Resume();
     ASSERT_TRUE(run.Ended(kRunLimit));
     const ChildOutcome outcome = run.Outcome();
