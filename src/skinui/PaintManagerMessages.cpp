@@ -44,6 +44,7 @@ void CPaintManagerUI::UpdateHot(POINT pt) {
     CControlUI* now = FindControl(pt);
     if (now == hot_) return;
     HideToolTip();
+    tipHeldBackFor_ = nullptr;
     CControlUI* old = hot_;
     hot_ = now;
     if (old) SendEvent(old, UIEVENT_MOUSELEAVE, pt);
@@ -65,7 +66,10 @@ bool CPaintManagerUI::ToolTipStillWanted(CControlUI* control) const {
 }
 
 void CPaintManagerUI::ShowToolTip(CControlUI* control) {
-    if (!hWnd_ || !control || control->GetToolTip().empty() || !ToolTipStillWanted(control)) return;
+    if (!hWnd_ || !control || control == tipHeldBackFor_ || control->GetToolTip().empty() ||
+        !ToolTipStillWanted(control)) {
+        return;
+    }
     if (!tooltip_) {
         // The common controls are loaded with the first tooltip: loading them with the program
         // made every start some 40 ms slower under Wine.
@@ -301,6 +305,7 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
             if (!pushed_) {
                 CControlUI* old = hot_;
                 hot_ = nullptr;
+                tipHeldBackFor_ = nullptr;
                 SendEvent(old, UIEVENT_MOUSELEAVE, pt);
             }
             return true;
@@ -313,6 +318,7 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
             HideToolTip();
             CControlUI* control = FindControl(pt);
             if (!control) return false;
+            tipHeldBackFor_ = control;
             pushed_ = control;
             SetCapture();
             SendEvent(control, uMsg == WM_LBUTTONDBLCLK ? UIEVENT_DBLCLICK : UIEVENT_BUTTONDOWN, pt, wParam, lParam);

@@ -292,6 +292,7 @@ void CPaintManagerUI::UnregisterName(CControlUI* control) {
 
 void CPaintManagerUI::ReapObjects(CControlUI* control) {
     if (toolTipControl_ == control) HideToolTip();
+    if (tipHeldBackFor_ == control) tipHeldBackFor_ = nullptr;
     if (focus_ == control) focus_ = nullptr;
     if (hot_ == control) hot_ = nullptr;
     if (pushed_ == control) {

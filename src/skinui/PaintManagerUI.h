@@ -287,6 +287,9 @@ private:
 
     HWND tooltip_ = nullptr;
     CControlUI* toolTipControl_ = nullptr;  // whose tip is shown; not owned
+    // A control clicked shows no tip until the pointer has left it: the tip would come back over
+    // what the click opened (the main menu under its button). Not owned.
+    CControlUI* tipHeldBackFor_ = nullptr;
     std::string shownToolTip_;
     std::wstring shownToolTipWide_;
     TOOLINFOW toolInfo_ = {};

@@ -212,6 +212,29 @@ TEST(ToolTips, ALateHoverUnderAPopupShowsNoTip) {
     DestroyWindow(popup);
 }
 
+// A click hides the tip, and resting on the clicked control again brings no tip over what the
+// click opened; once the pointer has been elsewhere the control has its tip again.
+TEST(ToolTips, AClickedControlShowsNoTipUntilThePointerLeavesIt) {
+    TestWindow window("main.xml");
+    ASSERT_TRUE(window.Open()) << window.GetSkinError();
+    const POINT at = TestWindow::Center(window.Find<CControlUI>("btnStart"));
+    POINT onScreen = at;
+    ClientToScreen(window.GetHWND(), &onScreen);
+    SetCursorPos(onScreen.x, onScreen.y);
+    const auto restOn = [&window](POINT pt) {
+        window.MoveTo(pt);
+        ::SendMessage(window.GetHWND(), WM_MOUSEHOVER, 0, MAKELPARAM(pt.x, pt.y));
+        return window.Manager().GetShownToolTip();
+    };
+    ASSERT_FALSE(restOn(at).empty());
+    window.Click(at);
+    EXPECT_TRUE(window.Manager().GetShownToolTip().empty());
+    EXPECT_TRUE(restOn(POINT{at.x + 1, at.y}).empty()) << "rested on again after the click";
+    window.MoveTo(POINT{5, 300});
+    SetCursorPos(onScreen.x, onScreen.y);
+    EXPECT_FALSE(restOn(at).empty()) << "back after leaving";
+}
+
 TEST_F(MainInput, ReturnDoesNothingAndEscapeClosesTheWindow) {
     HWND hwnd = window_.GetHWND();
     ::PostMessage(hwnd, WM_KEYDOWN, VK_RETURN, 0);
