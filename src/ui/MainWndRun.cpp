@@ -213,14 +213,11 @@ void CMainWnd::OnProgressClicked(CControlUI* button) {
         case kRowConverting:
             ReportMessage("正在转换中，请稍候……", kReportStatus);
             break;
-        case kRowConverted: {
+        case kRowConverted:
             // The folder this row's output went to: beside its source or in a mirrored tree
             // that is not the output folder.
-            MediaItem* item = ItemOfRowControl(button);
-            const std::string folder = item ? FolderOfOutput(*item) : std::string();
-            ShellOpen(hWnd_, "open", "explorer.exe", folder.empty() ? GetAppConfig()->savepath : folder, SW_SHOWNORMAL);
+            if (MediaItem* item = ItemOfRowControl(button)) OpenOutputFolderOf(*item);
             break;
-        }
         case kRowFailed:
             if (MediaItem* item = ItemOfRowControl(button)) {
                 const std::string text = item->fileName + "：" + item->convertFailureText;
