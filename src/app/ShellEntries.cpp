@@ -5,9 +5,14 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <initializer_list>
+#include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "ComObject.h"
+#include "ExplorerDropServer.h"
 #include "UniqueHandle.h"
 #include "Utf8.h"
 
@@ -15,12 +20,6 @@ namespace {
 
 constexpr char kShortcutName[] = "Tarnwick.lnk";
 constexpr char kVerbText[] = "用 Tarnwick 转换";
-
-struct ComRelease {
-    void operator()(IUnknown* object) const { object->Release(); }
-};
-template <typename T>
-using ComPtr = std::unique_ptr<T, ComRelease>;
 
 std::string WindowsError(const char* what, DWORD code) {
     wchar_t* text = nullptr;
@@ -40,8 +39,8 @@ std::string UserSendToFolder() {
     return folder;
 }
 
-std::wstring VerbPath(const ShellEntryPlaces& places, const char* verbKey) {
-    return Utf8ToWide(places.classesKey + "\\" + verbKey);
+std::wstring KeyPath(const ShellEntryPlaces& places, const std::string& key) {
+    return Utf8ToWide(places.classesKey + "\\" + key);
 }
 
 LONG SetText(HKEY key, const wchar_t* name, const std::string& value) {
@@ -50,20 +49,44 @@ LONG SetText(HKEY key, const wchar_t* name, const std::string& value) {
                           static_cast<DWORD>((wide.size() + 1) * sizeof(wchar_t)));
 }
 
-LONG WriteVerb(const ShellEntryPlaces& places, const char* verbKey, const std::string& program) {
+// Makes the key (and any above it) and sets each of its values.
+LONG WriteKey(HKEY root, const std::wstring& path,
+              std::initializer_list<std::pair<const wchar_t*, std::string>> values) {
     HKEY raw = nullptr;
-    const std::wstring command = VerbPath(places, verbKey) + L"\\command";
-    LONG rc = RegCreateKeyExW(places.root, command.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr,
-                              &raw, nullptr);
+    LONG rc =
+        RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_WRITE, nullptr, &raw, nullptr);
     if (rc != ERROR_SUCCESS) return rc;
-    UniqueRegKey commandKey(raw);
-    if ((rc = SetText(commandKey.Get(), nullptr, ShellVerbCommand(program))) != ERROR_SUCCESS) return rc;
-    if ((rc = RegOpenKeyExW(places.root, VerbPath(places, verbKey).c_str(), 0, KEY_WRITE, &raw)) != ERROR_SUCCESS)
-        return rc;
-    UniqueRegKey verb(raw);
-    if ((rc = SetText(verb.Get(), nullptr, kVerbText)) != ERROR_SUCCESS) return rc;
-    if ((rc = SetText(verb.Get(), L"Icon", "\"" + program + "\",0")) != ERROR_SUCCESS) return rc;
-    return SetText(verb.Get(), L"MultiSelectModel", "Player");
+    UniqueRegKey key(raw);
+    for (const auto& value : values) {
+        if ((rc = SetText(key.Get(), value.first, value.second)) != ERROR_SUCCESS) return rc;
+    }
+    return ERROR_SUCCESS;
+}
+
+bool KeyExists(HKEY root, const std::wstring& path) {
+    HKEY raw = nullptr;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &raw) != ERROR_SUCCESS) return false;
+    UniqueRegKey key(raw);
+    return true;
+}
+
+LONG WriteVerb(const ShellEntryPlaces& places, const char* verbKey, const std::string& program) {
+    const std::wstring verb = KeyPath(places, verbKey);
+    // A command beside the drop target is what an older version wrote: Explorer would run it
+    // once per item.
+    RegDeleteTreeW(places.root, (verb + L"\\command").c_str());
+    RegDeleteKeyW(places.root, (verb + L"\\command").c_str());
+    const LONG rc = WriteKey(places.root, verb + L"\\DropTarget", {{L"CLSID", kExplorerDropClassIdText}});
+    if (rc != ERROR_SUCCESS) return rc;
+    return WriteKey(places.root, verb,
+                    {{nullptr, kVerbText}, {L"Icon", "\"" + program + "\",0"}, {L"MultiSelectModel", "Player"}});
+}
+
+LONG WriteDropClass(const ShellEntryPlaces& places, const std::string& program) {
+    const std::wstring key = KeyPath(places, ShellDropClassKey());
+    const LONG rc = WriteKey(places.root, key, {{nullptr, kVerbText}});
+    if (rc != ERROR_SUCCESS) return rc;
+    return WriteKey(places.root, key + L"\\LocalServer32", {{nullptr, ShellDropServerCommand(program)}});
 }
 
 bool KeyIsEmpty(HKEY root, const std::wstring& path) {
@@ -78,16 +101,16 @@ bool KeyIsEmpty(HKEY root, const std::wstring& path) {
     return subkeys == 0 && values == 0;
 }
 
-// The verb's key goes, then each key above it up to the classes key that is left empty:
-// "shell", "video", "SystemFileAssociations" may have been made for the verb alone. The
-// classes key itself belongs to every user's profile.
-bool RemoveVerb(const ShellEntryPlaces& places, const char* verbKey) {
-    const std::wstring verb = VerbPath(places, verbKey);
-    const LONG rc = RegDeleteTreeW(places.root, verb.c_str());
+// The entry's key goes, then each key above it up to the classes key that is left empty:
+// "shell", "video", "SystemFileAssociations", "CLSID" may have been made for the entry alone.
+// The classes key itself belongs to every user's profile.
+bool RemoveEntryKey(const ShellEntryPlaces& places, const std::string& entryKey) {
+    const std::wstring entry = KeyPath(places, entryKey);
+    const LONG rc = RegDeleteTreeW(places.root, entry.c_str());
     if (rc != ERROR_SUCCESS && rc != ERROR_FILE_NOT_FOUND) return false;
-    RegDeleteKeyW(places.root, verb.c_str());
+    RegDeleteKeyW(places.root, entry.c_str());
     const std::wstring top = Utf8ToWide(places.classesKey);
-    std::wstring path = verb;
+    std::wstring path = entry;
     for (;;) {
         const size_t cut = path.rfind(L'\\');
         if (cut == std::wstring::npos || cut <= top.size()) break;
@@ -118,7 +141,9 @@ std::string RunningProgramPath() {
     }
 }
 
-std::string ShellVerbCommand(const std::string& program) { return "\"" + program + "\" \"%1\""; }
+std::string ShellDropClassKey() { return std::string("CLSID\\") + kExplorerDropClassIdText; }
+
+std::string ShellDropServerCommand(const std::string& program) { return "\"" + program + "\""; }
 
 std::string SendToShortcutPath(const ShellEntryPlaces& places) {
     std::string folder = places.sendToFolder.empty() ? UserSendToFolder() : places.sendToFolder;
@@ -173,18 +198,16 @@ bool RemoveSendToEntry(const ShellEntryPlaces& places) {
 
 bool ContextMenuEntryPresent(const ShellEntryPlaces& places) {
     for (const char* verbKey : kShellVerbKeys) {
-        HKEY raw = nullptr;
-        const std::wstring command = VerbPath(places, verbKey) + L"\\command";
-        if (RegOpenKeyExW(places.root, command.c_str(), 0, KEY_READ, &raw) != ERROR_SUCCESS) return false;
-        UniqueRegKey key(raw);
+        if (!KeyExists(places.root, KeyPath(places, verbKey) + L"\\DropTarget")) return false;
     }
-    return true;
+    return KeyExists(places.root, KeyPath(places, ShellDropClassKey()) + L"\\LocalServer32");
 }
 
 bool AddContextMenuEntry(const ShellEntryPlaces& places, const std::string& program, std::string* error) {
-    for (const char* verbKey : kShellVerbKeys) {
-        const LONG rc = WriteVerb(places, verbKey, program);
-        if (rc == ERROR_SUCCESS) continue;
+    LONG rc = WriteDropClass(places, program);
+    for (size_t i = 0; rc == ERROR_SUCCESS && i < std::size(kShellVerbKeys); ++i)
+        rc = WriteVerb(places, kShellVerbKeys[i], program);
+    if (rc != ERROR_SUCCESS) {
         // Half an entry is none: what was written goes again.
         RemoveContextMenuEntry(places);
         if (error) *error = WindowsError("无法写入右键菜单", static_cast<DWORD>(rc));
@@ -197,7 +220,8 @@ bool AddContextMenuEntry(const ShellEntryPlaces& places, const std::string& prog
 
 bool RemoveContextMenuEntry(const ShellEntryPlaces& places) {
     bool removed = true;
-    for (const char* verbKey : kShellVerbKeys) removed = RemoveVerb(places, verbKey) && removed;
+    for (const char* verbKey : kShellVerbKeys) removed = RemoveEntryKey(places, verbKey) && removed;
+    removed = RemoveEntryKey(places, ShellDropClassKey()) && removed;
     SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
     return removed;
 }

@@ -4,9 +4,11 @@
 // an entry leaves nothing of it behind.
 //
 // Send To hands every selected item to the shortcut's program on one command line. A verb
-// with a command line is carried out by Explorer once per selected item whatever its
-// selection model, so the verb passes "%1" and declares the "Player" model, which keeps it
-// in the menu for up to 100 selected items (the "Document" model hides it above 15).
+// with a command line would be carried out by Explorer once per selected item, one program
+// each, whatever its selection model; so the verb names a drop target instead (a COM class
+// served by the program, registered for the user as a local server), on which Explorer drops
+// all the selected items at once. It declares the "Player" model, which keeps it in the menu
+// for up to 100 selected items (the "Document" model hides it above 15).
 #pragma once
 #include <windows.h>
 
@@ -27,8 +29,10 @@ std::string RunningProgramPath();
 
 // The verb's key under each of the three classes, relative to the classes key.
 extern const char* const kShellVerbKeys[3];
-// The command the verb runs for one selected item.
-std::string ShellVerbCommand(const std::string& program);
+// The drop target's class key, relative to the classes key.
+std::string ShellDropClassKey();
+// What COM starts for the drop target: the program, quoted.
+std::string ShellDropServerCommand(const std::string& program);
 
 std::string SendToShortcutPath(const ShellEntryPlaces& places);
 bool SendToEntryPresent(const ShellEntryPlaces& places);
@@ -38,5 +42,6 @@ bool RemoveSendToEntry(const ShellEntryPlaces& places);
 
 bool ContextMenuEntryPresent(const ShellEntryPlaces& places);
 bool AddContextMenuEntry(const ShellEntryPlaces& places, const std::string& program, std::string* error);
-// Removes the verbs and any key left empty above them that the entry needed.
+// Removes the verbs, the drop target's class and any key left empty above them that the
+// entry needed.
 bool RemoveContextMenuEntry(const ShellEntryPlaces& places);

@@ -3,16 +3,21 @@
 #include <windows.h>
 #include <objbase.h>
 
+#include <string>
+#include <vector>
+
 #include "AppConfig.h"
 #include "AppInfo.h"
 #include "AppMainApp.h"
 #include "CrashDump.h"
+#include "ExplorerDropServer.h"
 #include "LanguageChoice.h"
 #include "LangMgr.h"
 #include "Log.h"
 #include "MainWindowHost.h"
 #include "PictureFolder.h"
 #include "ProgramFolder.h"
+#include "ShellEntries.h"
 #include "Utf8.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
@@ -23,6 +28,19 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     const std::string& folder = ProgramFolder();
     SetUiInstance(instance);
     if (FAILED(CoInitialize(nullptr))) return 0;
+    std::string commandLine = WideToUtf8(GetCommandLineW());
+    if (IsComServerStart(commandLine)) {
+        // Explorer's verb: COM started the program for its drop target, and the items
+        // dropped on it become the program's files as if they had been on its command line.
+        // Nothing dropped is a verb that went wrong, or a start nobody asked for: an empty
+        // window would only puzzle the user, so the program ends without one.
+        const std::vector<std::string> dropped = WaitForExplorerDrop(kExplorerDropWaitMs);
+        if (dropped.empty()) {
+            CoUninitialize();
+            return 0;
+        }
+        commandLine = CommandLineOf(RunningProgramPath(), dropped);
+    }
 
     // Filled before any language file is read, so the display name is the built-in one.
     AppInfo& info = GetAppInfo();
@@ -30,7 +48,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
 
     CAppMainApp app(info.displayName);
     app.SetRegistryKey(kProfileRegistryKey);
-    app.InitApplication(instance, WideToUtf8(GetCommandLineW()).c_str(), 0);
+    app.InitApplication(instance, commandLine.c_str(), 0);
 
     APPCONFIG* config = GetAppConfig();
     config->Load();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "ExplorerDropServer.h"
 #include "RegistryListing.h"
 #include "ShellEntries.h"
 #include "TempFolder.h"
@@ -104,13 +105,17 @@ TEST_F(ShellEntriesTest, BothEntriesAreWrittenAndRemovedWithoutTrace) {
     EXPECT_TRUE(SendToEntryPresent(places_));
     EXPECT_TRUE(ContextMenuEntryPresent(places_));
     EXPECT_EQ(program, ShortcutTarget(sendTo_.File("Tarnwick.lnk")));
+    // Each verb names the drop target, whose class the program serves.
     for (const char* verb : kShellVerbKeys) {
         SCOPED_TRACE(verb);
         const std::string key = places_.classesKey + "\\" + verb;
-        EXPECT_EQ("\"" + program + "\" \"%1\"", ReadText(HKEY_CURRENT_USER, key + "\\command", nullptr));
+        EXPECT_EQ(kExplorerDropClassIdText, ReadText(HKEY_CURRENT_USER, key + "\\DropTarget", L"CLSID"));
+        EXPECT_EQ("<none>", ReadText(HKEY_CURRENT_USER, key + "\\command", nullptr));
         EXPECT_EQ("Player", ReadText(HKEY_CURRENT_USER, key, L"MultiSelectModel"));
         EXPECT_EQ(u8"用 Tarnwick 转换", ReadText(HKEY_CURRENT_USER, key, nullptr));
     }
+    const std::string server = places_.classesKey + "\\CLSID\\" + kExplorerDropClassIdText + "\\LocalServer32";
+    EXPECT_EQ("\"" + program + "\"", ReadText(HKEY_CURRENT_USER, server, nullptr));
     // Written twice is still one entry.
     ASSERT_TRUE(AddContextMenuEntry(places_, program, &error)) << error;
     ASSERT_TRUE(AddSendToEntry(places_, program, &error)) << error;
@@ -125,6 +130,33 @@ TEST_F(ShellEntriesTest, BothEntriesAreWrittenAndRemovedWithoutTrace) {
     // Removing what is not there is no failure.
     EXPECT_TRUE(RemoveSendToEntry(places_));
     EXPECT_TRUE(RemoveContextMenuEntry(places_));
+}
+
+// A verb of an older version ran a command once per item: written again, the verb has only the
+// drop target, and removing it still leaves nothing.
+TEST_F(ShellEntriesTest, AnOlderVerbsCommandMakesWayForTheDropTarget) {
+    const std::vector<std::string> registryBefore = Registry();
+    const std::string program = program_.File("Tarnwick.exe");
+    for (const char* verb : kShellVerbKeys) {
+        HKEY raw = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS,
+                  RegCreateKeyExW(HKEY_CURRENT_USER, Utf8ToWide(places_.classesKey + "\\" + verb + "\\command").c_str(),
+                                  0, nullptr, 0, KEY_WRITE, nullptr, &raw, nullptr));
+        UniqueRegKey command(raw);
+        const std::wstring line = Utf8ToWide("\"" + program + "\" \"%1\"");
+        RegSetValueExW(command.Get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(line.c_str()),
+                       static_cast<DWORD>((line.size() + 1) * sizeof(wchar_t)));
+    }
+    EXPECT_FALSE(ContextMenuEntryPresent(places_));
+    std::string error;
+    ASSERT_TRUE(AddContextMenuEntry(places_, program, &error)) << error;
+    EXPECT_TRUE(ContextMenuEntryPresent(places_));
+    for (const char* verb : kShellVerbKeys) {
+        EXPECT_EQ("<none>", ReadText(HKEY_CURRENT_USER, places_.classesKey + "\\" + verb + "\\command", nullptr))
+            << verb;
+    }
+    EXPECT_TRUE(RemoveContextMenuEntry(places_));
+    EXPECT_EQ(registryBefore, Registry());
 }
 
 TEST_F(ShellEntriesTest, AMissingSendToFolderIsSaidInWords) {

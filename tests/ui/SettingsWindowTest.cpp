@@ -153,6 +153,13 @@ TEST_F(SettingsWindow, ExplorerEntriesAreAddedAndTakenOutWithoutTrace) {
     Click(settings->GetHWND(), contextMenu);
     EXPECT_TRUE(FileExists(sendTo_.File("Tarnwick.lnk")));
     EXPECT_TRUE(ContextMenuEntryPresent(CurrentShellEntryPlaces()));
+    // The verb's drop target is served by the running program.
+    wchar_t server[1024] = {};
+    DWORD serverSize = sizeof server - 2;
+    const std::string serverKey = CurrentShellEntryPlaces().classesKey + "\\" + ShellDropClassKey() + "\\LocalServer32";
+    RegGetValueW(HKEY_CURRENT_USER, Utf8ToWide(serverKey).c_str(), nullptr, RRF_RT_REG_SZ, nullptr, server,
+                 &serverSize);
+    EXPECT_EQ(ShellDropServerCommand(RunningProgramPath()), WideToUtf8(server));
     EXPECT_TRUE(sendTo->IsSelected());
     EXPECT_TRUE(contextMenu->IsSelected());
     EXPECT_EQ("", Named(settings, "lblShellError")->GetText());
