@@ -30,7 +30,9 @@ protected:
     void DropFiles(const std::vector<std::string>& names) {
         std::vector<std::string> paths;
         for (const std::string& name : names) {
-            if (!FileExists(output_.File(name))) ASSERT_TRUE(WriteTextFile(output_.File(name), "media"));
+            if (!FileExists(output_.File(name))) {
+                ASSERT_TRUE(WriteTextFile(output_.File(name), "media"));
+            }
             paths.push_back(output_.File(name));
         }
         const int before = FileList()->GetCount();
