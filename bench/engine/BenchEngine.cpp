@@ -1,6 +1,6 @@
 // Engine benchmarks, each a ratio to a baseline measured in the same run:
 //   convert-overhead  12 short clips through the scheduler (maxthread 3) against the same
-//                     command lines run directly, 3 at a time
+//                     command lines run directly, 3 at a time (median of 5 rounds each)
 //   import-20k        a 20,000-file tree imported with messages to a sink window against a
 //                     bare recursive enumeration of the same tree
 //   import-linearity  the 20,000-file import against a 2,000-file one (trees of one shape)
@@ -38,6 +38,11 @@ double Seconds(const std::function<void()>& work) {
     auto start = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 void Report(const char* figure, double value, double baseline, const char* unit) {
@@ -113,9 +118,10 @@ void ConvertOverhead(SinkWindow& sink) {
         StartConvertRun(sink.Handle()).join();
     };
     direct();  // warm the file cache and the tool's first start
-    // Turns alternate in order, and each side keeps its best round (the machine is shared).
+    // Turns alternate in order, and each side reports its median round (the machine is shared:
+    // a best round would reward whichever side met a quiet moment).
     std::vector<double> baseline, value;
-    for (int round = 0; round < 4; ++round) {
+    for (int round = 0; round < 5; ++round) {
         if (round % 2) {
             baseline.push_back(Seconds(direct));
             value.push_back(Seconds(scheduled));
@@ -124,8 +130,7 @@ void ConvertOverhead(SinkWindow& sink) {
             baseline.push_back(Seconds(direct));
         }
     }
-    Report("convert-overhead", *std::min_element(value.begin(), value.end()),
-           *std::min_element(baseline.begin(), baseline.end()), "s");
+    Report("convert-overhead", Median(value), Median(baseline), "s");
     ClearList(sink);
 }
 

@@ -10,6 +10,8 @@
 //                           rows probed, then the run started), against the same picture
 //                           command lines (maxprobe threads), then the same conversion
 //                           command lines (maxthread threads, their output read as the run reads it)
+//   convert-overhead-e2e-<n>-run-part  the same turns from the click on 开始转换 (every row
+//                           probed) against the direct conversions alone
 // The file counts are small (a converter start costs Wine a few tenths of a second): the
 // figures carry the count they were measured with. Each side runs in turns; the best turn counts.
 #include <windows.h>
@@ -46,6 +48,7 @@ constexpr int kProbeFiles = 40;
 constexpr int kAllRowsFiles = 500;
 constexpr int kConvertFiles = 12;
 constexpr int kTurns = 2;
+constexpr int kConvertTurns = 3;
 constexpr double kPhaseLimitMs = 600000;
 
 bool PumpUntil(const std::function<bool()>& done, double limitMs = kPhaseLimitMs) {
@@ -123,10 +126,13 @@ public:
         return MillisecondsSince(start);
     }
 
-    // Drop, probes, then the run to its end; milliseconds from the drop.
-    double DropProbeAndConvert(const std::string& folder, size_t count) {
+    // Drop, probes, then the run to its end; milliseconds from the drop. probeMs, when
+    // given, receives the part until every row was probed.
+    double DropProbeAndConvert(const std::string& folder, size_t count, double* probeMs = nullptr) {
         const auto start = BenchClock::now();
-        if (DropAndProbe(folder, count) < 0) return -1;
+        const double probed = DropAndProbe(folder, count);
+        if (probed < 0) return -1;
+        if (probeMs) *probeMs = probed;
         SetStatus("");
         window_.PaintManager().SendNotify(Find("btnStart"), "click");
         if (!PumpUntil([&] { return Find("txtStatus")->GetText().rfind("全部转换完成", 0) == 0; })) return -1;
@@ -157,11 +163,69 @@ private:
     std::string tool_;
 };
 
+// probe-n: turns alternate, each side keeps its best; then probe-500-all-rows.
+void ProbeFigures(Bench& bench, const std::string& probeFolder, const std::vector<std::string>& probeFiles,
+                  const std::string& allRowsFolder, const std::vector<std::string>& allRowsFiles, int probeThreads) {
+    std::vector<double> program1, direct1;
+    for (int turn = 0; turn < kTurns; ++turn) {
+        auto timeDirect = [&] {
+            const auto start = BenchClock::now();
+            ProbeDirectly(probeFiles, probeThreads);
+            direct1.push_back(MillisecondsSince(start));
+        };
+        if (turn % 2) timeDirect();
+        program1.push_back(bench.DropAndProbe(probeFolder, probeFiles.size()));
+        bench.Clear();
+        if (turn % 2 == 0) timeDirect();
+    }
+    PrintBest("probe-" + std::to_string(kProbeFiles), program1, direct1, "the rows were not all probed in time");
+
+    // One turn a side (each is a few hundred converter starts).
+    const auto start = BenchClock::now();
+    ProbeDirectly(allRowsFiles, probeThreads);
+    const std::vector<double> direct = {MillisecondsSince(start)};
+    const std::vector<double> dropped = {bench.DropAndProbe(allRowsFolder, allRowsFiles.size())};
+    bench.Clear();
+    PrintBest("probe-500-all-rows", dropped, direct, "the rows were not all probed in time");
+}
+
+// convert-overhead-e2e-n, and the same split where the rows have all been probed (the run's
+// part starts at the click on 开始转换, the direct part at the first conversion).
+void ConvertFigure(Bench& bench, const std::string& script, const std::string& folder,
+                   const std::vector<std::string>& files, const std::string& output, int probeThreads,
+                   int convertThreads) {
+    LoadScriptFile(script.c_str());
+    std::vector<double> program, direct, programRun, directRun;
+    for (int turn = 0; turn < kConvertTurns; ++turn) {
+        double probeMs = 0;
+        const double programMs = bench.DropProbeAndConvert(folder, files.size(), &probeMs);
+        program.push_back(programMs);
+        programRun.push_back(programMs < 0 ? -1 : programMs - probeMs);
+        EmptyFolder(output);
+        // The same command lines the run built, for the same outputs.
+        const std::vector<std::string> commands = bench.ConvertCommands();
+        bench.Clear();
+        const auto start = BenchClock::now();
+        ProbeDirectly(files, probeThreads);
+        const auto converting = BenchClock::now();
+        RunParallel(commands.size(), convertThreads, [&](size_t i) { RunProcessCapture(commands[i]); });
+        direct.push_back(MillisecondsSince(start));
+        directRun.push_back(MillisecondsSince(converting));
+        EmptyFolder(output);
+    }
+    const std::string figure = "convert-overhead-e2e-" + std::to_string(files.size());
+    PrintBest(figure, program, direct, "the run did not end in time");
+    PrintBest(figure + "-run-part", programRun, directRun, "the run did not end in time");
+}
+
 int ShellOpenNothing(const std::string&, int) { return 33; }
 
 }  // namespace
 
-int main() {
+// With an argument, only the figures whose names start with it ("probe", "convert").
+int main(int argc, char** argv) {
+    const std::string only = argc > 1 ? argv[1] : "";
+    auto wanted = [&](const char* figure) { return std::string(figure).rfind(only, 0) == 0; };
     PrepareWindowBenchmark();
     // The run's end opens the output folder: not in a benchmark.
     SetOpenUrlFunctions(ShellOpenNothing, nullptr);
@@ -216,50 +280,13 @@ int main() {
     currentPreset.categoryTitle = "MKV";
     Bench bench(window, tool);
 
-    // probe-n: turns alternate, each side keeps its best.
     ProbeDirectly({probeFiles.front()}, 1);  // the tool's first start, on neither side
-    std::vector<double> program1, direct1;
-    for (int turn = 0; turn < kTurns; ++turn) {
-        auto timeDirect = [&] {
-            const auto start = BenchClock::now();
-            ProbeDirectly(probeFiles, probeThreads);
-            direct1.push_back(MillisecondsSince(start));
-        };
-        if (turn % 2) timeDirect();
-        program1.push_back(bench.DropAndProbe(probeClips.Path(), probeFiles.size()));
-        bench.Clear();
-        if (turn % 2 == 0) timeDirect();
+    if (wanted("probe")) {
+        ProbeFigures(bench, probeClips.Path(), probeFiles, allRowsClips.Path(), allRowsFiles, probeThreads);
     }
-    PrintBest("probe-" + std::to_string(kProbeFiles), program1, direct1, "the rows were not all probed in time");
-
-    // probe-500-all-rows: one turn a side (each is a few hundred converter starts).
-    {
-        const auto start = BenchClock::now();
-        ProbeDirectly(allRowsFiles, probeThreads);
-        const std::vector<double> direct = {MillisecondsSince(start)};
-        const std::vector<double> dropped = {bench.DropAndProbe(allRowsClips.Path(), allRowsFiles.size())};
-        bench.Clear();
-        PrintBest("probe-500-all-rows", dropped, direct, "the rows were not all probed in time");
+    if (wanted("convert")) {
+        ConvertFigure(bench, script, convertClips.Path(), convertFiles, output.Path(), probeThreads, convertThreads);
     }
-
-    // convert-overhead-e2e-n.
-    LoadScriptFile(script.c_str());
-    std::vector<double> program2, direct2;
-    for (int turn = 0; turn < kTurns; ++turn) {
-        const double programMs = bench.DropProbeAndConvert(convertClips.Path(), convertFiles.size());
-        program2.push_back(programMs);
-        EmptyFolder(output.Path());
-        // The same command lines the run built, for the same outputs.
-        const std::vector<std::string> commands = bench.ConvertCommands();
-        bench.Clear();
-        const auto start = BenchClock::now();
-        ProbeDirectly(convertFiles, probeThreads);
-        RunParallel(commands.size(), convertThreads, [&](size_t i) { RunProcessCapture(commands[i]); });
-        direct2.push_back(MillisecondsSince(start));
-        EmptyFolder(output.Path());
-    }
-    PrintBest("convert-overhead-e2e-" + std::to_string(kConvertFiles), program2, direct2,
-              "the run did not end in time");
     DestroyWindow(window.GetHWND());
     return 0;
 }

@@ -138,19 +138,22 @@ std::string ScriptArgsFor(const MediaItem& item, const EncParamInfo& preset, boo
     return scriptArgs;
 }
 
-// Reads the finished output back and holds it against what the converter said it was doing.
+// Holds the finished output against what the converter said it was doing: by the converter's
+// closing account of the file where that shows it whole (under Wine a second start of the tool
+// costs as much as converting a short clip), else by reading the file back.
 bool OutputIsWhole(const std::string& outputPath, const ConvertReport& report, const std::string& args,
                    const ConvertSettings& settings) {
-    bool timedOut = false;
-    const std::string probe =
-        ProbeMedia(FfmpegPathIn(settings.programFolder), outputPath, kProbeTimeLimitMs, &timedOut);
-    // Without an answer from the tool there is nothing to judge by but the size, already checked.
-    if (probe.empty() || timedOut) return true;
     ExpectedOutput expected;
     expected.streams = report.Sections().OutputStreams();
     expected.seconds = report.DurationSeconds();
     const double limit = DurationLimitOf(args);
     if (limit > 0 && expected.seconds > limit) expected.seconds = limit;
+    if (AccountShowsWhole(expected, report.Account(), ReadFileSize(outputPath))) return true;
+    bool timedOut = false;
+    const std::string probe =
+        ProbeMedia(FfmpegPathIn(settings.programFolder), outputPath, kProbeTimeLimitMs, &timedOut);
+    // Without an answer from the tool there is nothing to judge by but the size, already checked.
+    if (probe.empty() || timedOut) return true;
     return IsOutputWhole(expected, ReadReportSections(probe));
 }
 

@@ -61,6 +61,7 @@ void ConvertReport::Finish() { TakeLine(); }
 
 void ConvertReport::TakeLine() {
     if (line_.empty()) return;
+    account_.TakeLine(line_);
     if (const char* time = TimeField(line_)) {
         sawProgress_ = true;
         double seconds = ParseClockSeconds(time);  // "time=N/A" says nothing of the time

@@ -8,7 +8,7 @@
 #include <deque>
 #include <string>
 
-#include "OutputCheck.h"  // ReportSections
+#include "OutputCheck.h"  // ReportSections, ClosingAccount
 
 class ConvertReport {
 public:
@@ -28,6 +28,8 @@ public:
     void Finish();
     // The input and output sections of the report: what the converter set out to write.
     const ReportSections& Sections() const { return sections_; }
+    // What the converter said of its output when it had finished it.
+    const ClosingAccount& Account() const { return account_; }
 
 private:
     void TakeLine();
@@ -36,6 +38,7 @@ private:
     std::string lastLine_;
     std::deque<std::string> recentLines_;
     ReportSections sections_;
+    ClosingAccount account_;
     double duration_ = -1;
     double seconds_ = -1;
     bool sawProgress_ = false;

@@ -3,8 +3,12 @@
 // run's worker makes it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "AppConfig.h"
 #include "Catalog.h"
+#include "ConvertReport.h"
 #include "EngineFixture.h"
 #include "ItemList.h"
 #include "MediaItem.h"
@@ -105,6 +109,77 @@ TEST(OutputCheckTest, VerdictsOnTheOutputsProbe) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.whole, IsOutputWhole(c.expected, ReadReportSections(c.probe))) << c.what;
+    }
+}
+
+// A conversion's report up to its end: the last progress line (its size and time given) and the
+// summary the converter prints once it has finished the file.
+std::string EndedReport(const char* lastProgress, const char* summary, const std::string& before = std::string()) {
+    std::string report = kConversionReport;
+    report += before;
+    report += std::string(lastProgress) + "\n";
+    if (summary) report += std::string(summary) + "\r\n";
+    report += "[mp3 @ 0000000000da97c0] Qavg: 104.641\r\n";
+    return report;
+}
+
+TEST(OutputCheckTest, VerdictsOnTheConvertersClosingAccount) {
+    const StreamKinds both{true, true};
+    const StreamKinds audioOnly{false, true};
+    const char kLast[] =
+        "frame=   75 fps=0.0 q=-1.0 Lsize=     190kB time=00:00:03.00 bitrate= 518.6kbits/s speed=5.2x";
+    const char kSummary[] =
+        "video:120kB audio:66kB subtitle:0kB other streams:0kB global headers:0kB muxing overhead: 2.148%";
+    const uint64_t kBytes = 190 * 1024 + 300;
+    const struct {
+        const char* what;
+        ExpectedOutput expected;
+        std::string report;
+        uint64_t bytes;
+        bool whole;
+    } cases[] = {
+        {"whole", {both, 3.02}, EndedReport(kLast, kSummary), kBytes, true},
+        {"sound only, without a frame counter",
+         {audioOnly, 3.02},
+         EndedReport("size=      24kB time=00:00:03.03 bitrate=  65.4kbits/s speed=56.4x",
+                     "video:0kB audio:24kB subtitle:0kB other streams:0kB global headers:0kB muxing overhead: 1.35%"),
+         24 * 1024 + 500, true},
+        {"cut at the ringtone's limit", {audioOnly, 40.0},
+         EndedReport("size=     313kB time=00:00:40.00 bitrate=  64.1kbits/s speed=80x",
+                     "video:0kB audio:312kB subtitle:0kB other streams:0kB global headers:0kB muxing overhead: 0.3%"),
+         313 * 1024, true},
+        {"stops short", {both, 60.0}, EndedReport(kLast, kSummary), kBytes, false},
+        {"the file on disk is smaller than said", {both, 3.02}, EndedReport(kLast, kSummary), 100 * 1024, false},
+        {"the file on disk is larger than said", {both, 3.02}, EndedReport(kLast, kSummary), 300 * 1024, false},
+        {"no summary (a converter that prints only errors, or none of its own)", {both, 3.02},
+         EndedReport(kLast, nullptr), kBytes, false},
+        {"a progress line after the summary", {both, 3.02},
+         EndedReport(kSummary, nullptr, std::string(kLast) + "\r") + kLast + "\r", kBytes, false},
+        {"the trailer was not written", {both, 3.02},
+         EndedReport(kLast, kSummary, "Error writing trailer of C:\\out\\clip.AVI: No space left on device\r\n"),
+         kBytes, false},
+        {"the source broke off", {both, 3.02},
+         EndedReport(kLast, kSummary, "Error while decoding stream #0:0: Invalid data found when processing input\r\n"),
+         kBytes, false},
+        {"a second output shares the account", {both, 3.02},
+         EndedReport(kLast, kSummary, "Output #1, mp4, to 'C:\\out\\second.mp4':\r\n"), kBytes, false},
+        {"no video data although video was set out", {both, 3.02},
+         EndedReport(kLast,
+                     "video:0kB audio:66kB subtitle:0kB other streams:0kB global headers:0kB muxing overhead: 2%"),
+         kBytes, false},
+        {"the size not known", {both, 3.02},
+         EndedReport("frame=   75 fps=0.0 q=-1.0 Lsize=N/A time=00:00:03.00 bitrate=N/A speed=5.2x", kSummary), kBytes,
+         false},
+        {"the source's length not known", {both, -1}, EndedReport(kLast, kSummary), kBytes, false},
+    };
+    for (const auto& c : cases) {
+        // As a worker reads it: in small pieces that split the lines anywhere.
+        ConvertReport report;
+        for (size_t at = 0; at < c.report.size(); at += 5) {
+            report.Feed(c.report.data() + at, std::min<size_t>(5, c.report.size() - at));
+        }
+        report.Finish();
+        EXPECT_EQ(c.whole, AccountShowsWhole(c.expected, report.Account(), c.bytes)) << c.what;
     }
 }
 
