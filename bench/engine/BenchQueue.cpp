@@ -3,9 +3,16 @@
 //   queue-save-20k        the whole save (the text made from the rows under the list lock,
 //                         written to a new file, flushed, the two moves) against writing the same
 //                         bytes raw to a new file and flushing it: the durability both need, so
-//                         the ratio is what making the text and the safe replacement add
+//                         the ratio is what making the text and the safe replacement add. Both
+//                         run as they do save after save: the save's moves put an end to the
+//                         copy before the last, and the raw write deletes its last file in its
+//                         time (on a disk that trims freed blocks, that is a few ms for either).
+//                         Between two saves a few rows change, as in a run: one finishes and the
+//                         next is claimed for each of three workers.
 //   queue-save-20k-window-thread  the part of a save the window thread does (making the text),
 //                         against the whole save
+//   queue-save-20k-every-row-new  the same save when no row has been saved yet (the first save
+//                         after 20,000 files came in), against the same raw write
 //   queue-load-20k        reading the list back, checking it and listing its 20,000 items with
 //                         their rows, against enumerating 20,000 files in 20 folders as the
 //                         import's folder walk does (the import's own floor for as many rows)
@@ -69,7 +76,31 @@ void ListRows(const std::string& base) {
     }
 }
 
+// Three rows move on, as three workers do between two saves: each one converting finishes and
+// the next waiting row is claimed, with its output noted.
+void MoveRunOn(int round) {
+    std::vector<MediaItem*> converting;
+    for (MediaItem* row : LockItemList()->rows) {
+        if (row->queueState == QueueState::kClaimed) converting.push_back(row);
+    }
+    for (MediaItem* item : converting) {
+        item->outputPath = "D:\\转换后的视频\\" + item->fileName + ".mp4";
+        FinishClaim(item, true);
+        MediaItem* claimed = nullptr;
+        if (!ClaimNextRow(&claimed)) continue;
+        NoteMadeOutput(claimed, {"D:\\转换后的视频\\" + claimed->fileName + ".mp4",
+                                 {0x1234ABCD, 0x20000, static_cast<DWORD>(round)}});
+    }
+}
+
+// Every row as if it had never been saved: its line is made again.
+void ForgetSavedLines() {
+    for (MediaItem* row : LockItemList()->rows) row->savedLine.clear();
+}
+
 bool WriteRaw(const std::string& path, const std::string& bytes) {
+    // In its time, as the save's move ends the copy before the last in the save's.
+    DeleteFileW(Utf8ToWide(path).c_str());
     UniqueHandle file(CreateFileW(Utf8ToWide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD written = 0;
@@ -113,30 +144,39 @@ int main() {
     preset.presetName = "高清 1080p";
     preset.resolution = "1920x1080";
 
-    std::vector<double> saves, snapshots, raws;
+    std::vector<double> saves, snapshots, raws, firstSaves;
     std::string encoded;
-    for (int round = 0; round < kRounds; ++round) {
+    // One save of a list whose rows changed as in a run; returns false when it cannot be written.
+    auto save = [&](std::vector<double>& whole, std::vector<double>* windowPart) {
         BenchClock::time_point start = BenchClock::now();
         // As the keeper does, the last save's text is written over.
         EncodedList list = EncodeLiveList(*LockItemList(), preset, std::move(encoded));
-        snapshots.push_back(MillisecondsSince(start));
+        if (windowPart) windowPart->push_back(MillisecondsSince(start));
         unsigned long error = 0;
         if (!file.Write(list.text, error)) {
             std::fprintf(stderr, "the list could not be written (error %lu)\n", error);
-            return 1;
+            return false;
         }
-        saves.push_back(MillisecondsSince(start));
-
-        // A new file, as the save's is.
-        DeleteFileW(Utf8ToWide(lists.Path() + "raw.txt").c_str());
-        start = BenchClock::now();
-        if (!WriteRaw(lists.Path() + "raw.txt", list.text)) return 1;
-        raws.push_back(MillisecondsSince(start));
+        whole.push_back(MillisecondsSince(start));
         encoded = std::move(list.text);
+        return true;
+    };
+    // Two saves and a raw write first, so that every measured one replaces copies already there.
+    std::vector<double> warmUp;
+    if (!save(warmUp, nullptr) || !save(warmUp, nullptr) || !WriteRaw(lists.Path() + "raw.txt", encoded)) return 1;
+    for (int round = 0; round < kRounds; ++round) {
+        MoveRunOn(round);
+        if (!save(saves, &snapshots)) return 1;
+        const BenchClock::time_point start = BenchClock::now();
+        if (!WriteRaw(lists.Path() + "raw.txt", encoded)) return 1;
+        raws.push_back(MillisecondsSince(start));
+        ForgetSavedLines();
+        if (!save(firstSaves, nullptr)) return 1;
     }
-    const double save = Best(saves);
-    PrintRatio("queue-save-20k", save, Best(raws), "ms");
-    PrintRatio("queue-save-20k-window-thread", Best(snapshots), save, "ms");
+    const double saveMs = Best(saves);
+    PrintRatio("queue-save-20k", saveMs, Best(raws), "ms");
+    PrintRatio("queue-save-20k-window-thread", Best(snapshots), saveMs, "ms");
+    PrintRatio("queue-save-20k-every-row-new", Best(firstSaves), Best(raws), "ms");
     std::printf("(the list is %.2f MB)\n", encoded.size() / (1024.0 * 1024.0));
 
     std::vector<double> loads, walks, reads;

@@ -8,6 +8,7 @@
 #include "Catalog.h"
 #include "ConvertCommand.h"
 #include "ConvertScheduler.h"
+#include "CustomPreset.h"
 #include "Import.h"
 #include "MediaItem.h"
 #include "MediaProbe.h"
@@ -106,7 +107,10 @@ int BatchSession::AddRow(MediaItem* item, bool probe) {
     return index;
 }
 
-void BatchSession::ChoosePreset(const EncParamInfo& preset) { CopyPreset(currentPreset, preset); }
+void BatchSession::ChoosePreset(const EncParamInfo& preset, const CustomPreset* custom) {
+    CopyPreset(currentPreset, preset);
+    customPreset_ = custom ? std::make_shared<const CustomPreset>(*custom) : nullptr;
+}
 
 int BatchSession::RowsToConvert() const { return WaitingRowCount(); }
 
@@ -122,6 +126,7 @@ bool BatchSession::Start() {
     // What the run needs from the settings is copied here, on the window thread, once.
     ConvertSettings settings = ConvertSettings::FromConfig();
     settings.stopEvent = stopEvent_.Get();
+    if (customPreset_) settings.UseCustomPreset(*customPreset_);
     HANDLE finish = finishEvent_.Get();
     starting_ = startThread_([settings, finish] { ConvertCoordinator(nullptr, settings, finish); });
     return starting_;

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "RunProgress.h"
 #include "UniqueHandle.h"
 
+struct CustomPreset;
 struct EncParamInfo;
 
 class BatchSession {
@@ -38,8 +40,9 @@ public:
     // The item's row goes at the end of the list and, unless told otherwise, its probe is queued.
     // The row's index, or -1 when the item was removed or cleared while its message was on its way.
     int AddRow(MediaItem* item, bool probe = true);
-    // The chosen preset, for the rows and the next run.
-    void ChoosePreset(const EncParamInfo& preset);
+    // The chosen preset, for the rows and the next run; custom: the person's own preset that
+    // preset is the record of, else null.
+    void ChoosePreset(const EncParamInfo& preset, const CustomPreset* custom = nullptr);
 
     // Runs.
     // How many rows a Start converts: waiting, failed or stopped ones; converted rows stay.
@@ -77,6 +80,7 @@ private:
     BatchObserver& observer_;
     ThreadStarter startThread_;
     RunEnvironment environment_;
+    std::shared_ptr<const CustomPreset> customPreset_;  // the person's preset chosen, or null
 
     int runningImports_ = 0;                    // the add-files buttons come back when the last import ends
     ImportTicket lastImportTicket_ = ~ImportTicket(0);  // the latest import started

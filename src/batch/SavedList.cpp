@@ -15,7 +15,7 @@ SavedRowState StateOf(const MediaItem& item) {
         case QueueState::kClaimed:
             return SavedRowState::kConverting;
         case QueueState::kDone:
-            return SavedRowState::kConverted;
+            return item.convertOutcome == ConvertOutcome::kSkipped ? SavedRowState::kSkipped : SavedRowState::kConverted;
         case QueueState::kPassed:
             return item.convertOutcome == ConvertOutcome::kStopped ? SavedRowState::kStopped : SavedRowState::kFailed;
         case QueueState::kWaiting:
@@ -33,25 +33,22 @@ struct LiveRow {
     std::string_view failure;
 };
 
-// Calls visit with each row of lstFile that has an item, in order. Of a row being converted,
-// only what its worker does not write meanwhile is read.
-template <typename Visit>
-void VisitRows(const ItemListState& list, Visit&& visit) {
-    for (const MediaItem* item : list.rows) {
-        if (!item) continue;
-        const SavedRowState state = StateOf(*item);
-        // A waiting row has no output yet: the one an earlier run made is no longer its own.
-        LiveRow row{item, state, state == SavedRowState::kWaiting ? nullptr : FindMadeOutput(list, item), {}, {}};
-        if (row.made) {
-            row.output = row.made->path;
-        } else if (row.state != SavedRowState::kConverting && row.state != SavedRowState::kWaiting) {
-            row.output = item->outputPath;
-        }
-        if (row.state == SavedRowState::kFailed || row.state == SavedRowState::kStopped) {
-            row.failure = item->convertFailureText;
-        }
-        visit(row);
+// The row of item as it is saved. Of a row being converted, only what its worker does not
+// write meanwhile is read.
+LiveRow ReadRow(const ItemListState& list, const MediaItem* item) {
+    const SavedRowState state = StateOf(*item);
+    // A waiting row has no output yet: the one an earlier run made is no longer its own.
+    LiveRow row{item, state, state == SavedRowState::kWaiting ? nullptr : FindMadeOutput(list, item), {}, {}};
+    if (row.made) {
+        row.output = row.made->path;
+    } else if (row.state != SavedRowState::kConverting && row.state != SavedRowState::kWaiting) {
+        row.output = item->outputPath;
     }
+    if (row.state == SavedRowState::kFailed || row.state == SavedRowState::kStopped ||
+        row.state == SavedRowState::kSkipped) {
+        row.failure = item->convertFailureText;
+    }
+    return row;
 }
 
 }  // namespace
@@ -64,14 +61,16 @@ bool SavedRow::operator==(const SavedRow& other) const {
 
 int SavedList::UnfinishedCount() const {
     return static_cast<int>(std::count_if(rows.begin(), rows.end(),
-                                          [](const SavedRow& row) { return row.state != SavedRowState::kConverted; }));
+                                          [](const SavedRow& row) { return !IsFinished(row.state); }));
 }
 
 SavedList TakeSnapshot(const ItemListState& list, const EncParamInfo& preset) {
     SavedList saved;
     saved.preset = preset;
     saved.rows.reserve(list.rows.size());
-    VisitRows(list, [&](const LiveRow& live) {
+    for (const MediaItem* item : list.rows) {
+        if (!item) continue;
+        const LiveRow live = ReadRow(list, item);
         SavedRow row;
         row.source = live.item->filePath;
         row.sourceSize = live.item->fileSize;
@@ -81,21 +80,33 @@ SavedList TakeSnapshot(const ItemListState& list, const EncParamInfo& preset) {
         if (live.made) row.outputIdentity = live.made->identity;
         row.failure = live.failure;
         saved.rows.push_back(std::move(row));
-    });
+    }
     return saved;
 }
 
-EncodedList EncodeLiveList(const ItemListState& list, const EncParamInfo& preset, std::string buffer) {
-    // Sources and outputs are of a length: the first row's gives a fair guess of the whole.
+EncodedList EncodeLiveList(ItemListState& list, const EncParamInfo& preset, std::string buffer) {
+    // Rows are of a length: the first one's line gives a fair guess of the whole.
     size_t guess = 0;
-    if (!list.rows.empty() && list.rows.front()) guess = 2 * list.rows.front()->filePath.size() + 96;
+    if (!list.rows.empty() && list.rows.front()) {
+        const MediaItem& first = *list.rows.front();
+        guess = first.savedLine.empty() ? 2 * first.filePath.size() + 96 : first.savedLine.size();
+    }
     SavedListEncoder encoder(preset, guess * list.rows.size(), std::move(buffer));
     EncodedList encoded;
-    VisitRows(list, [&](const LiveRow& row) {
-        encoder.AddRow(row.state, row.item->fileSize, row.made ? &row.made->identity : nullptr, row.item->filePath,
-                       row.output, row.failure);
-        if (row.state != SavedRowState::kConverted) ++encoded.unfinished;
-    });
+    for (MediaItem* item : list.rows) {
+        if (!item) continue;
+        // Rows seldom change between two saves: only a row stamped since its line was made is
+        // read and encoded again; the others' lines are copied as they are.
+        if (item->savedLine.empty() || item->savedLineChange != item->rowChange) {
+            const LiveRow row = ReadRow(list, item);
+            item->savedLine.clear();
+            AppendSavedRowLine(item->savedLine, row.state, item->fileSize, row.made ? &row.made->identity : nullptr,
+                               item->filePath, row.output, row.failure);
+            item->savedLineChange = item->rowChange;
+        }
+        encoder.AddRowLine(item->savedLine);
+        if (!IsFinished(StateOf(*item))) ++encoded.unfinished;
+    }
     encoded.rows = encoder.Rows();
     encoded.text = encoder.Finish();
     return encoded;
@@ -129,6 +140,11 @@ MediaItemRef ItemFromSavedRow(const SavedRow& row) {
             item->queueState = QueueState::kDone;
             item->convertOutcome = ConvertOutcome::kSucceeded;
             item->outputPath = row.output;
+            break;
+        case SavedRowState::kSkipped:
+            item->queueState = QueueState::kDone;
+            item->convertOutcome = ConvertOutcome::kSkipped;
+            item->convertFailureText = row.failure;
             break;
         case SavedRowState::kFailed:
         case SavedRowState::kStopped:

@@ -11,7 +11,14 @@
 #include "ItemList.h"
 #include "OutputReservation.h"
 
-enum class SavedRowState { kWaiting, kConverting, kConverted, kFailed, kStopped };
+// kSkipped: left alone because its output's name was taken (and the person asked to skip such
+// files): done like a converted row, but it made no output.
+enum class SavedRowState { kWaiting, kConverting, kConverted, kFailed, kStopped, kSkipped };
+
+// Whether a new run leaves the row alone.
+inline bool IsFinished(SavedRowState state) {
+    return state == SavedRowState::kConverted || state == SavedRowState::kSkipped;
+}
 
 struct SavedRow {
     std::string source;       // the source path exactly as the list had it
@@ -23,7 +30,7 @@ struct SavedRow {
     // still has it is taken for the program's own (see RecoverInterruptedRows).
     bool outputKnown = false;
     FileIdentity outputIdentity;
-    std::string failure;  // the row's failure text; empty unless failed or stopped
+    std::string failure;  // the row's failure text; empty unless failed, stopped or skipped
 
     bool operator==(const SavedRow& other) const;
 };
@@ -34,7 +41,7 @@ struct SavedList {
     EncParamInfo preset;
     std::vector<SavedRow> rows;
 
-    // Rows a new run would still convert: all but the converted ones.
+    // Rows a new run would still convert: all but the converted and skipped ones.
     int UnfinishedCount() const;
 };
 
@@ -44,14 +51,16 @@ struct SavedList {
 SavedList TakeSnapshot(const ItemListState& list, const EncParamInfo& preset);
 
 // The same list as its file's text, made straight from the rows: what a save does on the
-// window thread (the writer thread only writes it).
+// window thread (the writer thread only writes it). Each row's line is kept on its item and
+// made again only when the row has changed since (its rowChange stamp moved), so the list must
+// be locked as for a change.
 struct EncodedList {
     std::string text;
     size_t rows = 0;
-    size_t unfinished = 0;  // rows not converted
+    size_t unfinished = 0;  // rows neither converted nor skipped
 };
 // buffer: the text of an earlier save, whose memory is written over.
-EncodedList EncodeLiveList(const ItemListState& list, const EncParamInfo& preset, std::string buffer = {});
+EncodedList EncodeLiveList(ItemListState& list, const EncParamInfo& preset, std::string buffer = {});
 
 // After a crash: rows saved as converting wait again, and the partial output of each is
 // deleted when the file at its path is still the one the program made (same volume and file

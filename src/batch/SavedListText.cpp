@@ -14,7 +14,7 @@
 namespace {
 
 constexpr std::string_view kHeader = "Tarnwick list 1\n";
-constexpr std::string_view kStateWords[] = {"waiting", "converting", "converted", "failed", "stopped"};
+constexpr std::string_view kStateWords[] = {"waiting", "converting", "converted", "failed", "stopped", "skipped"};
 constexpr char kHex[] = "0123456789ABCDEF";
 
 unsigned long Crc32(std::string_view bytes) {
@@ -197,7 +197,27 @@ SavedListEncoder::SavedListEncoder(const EncParamInfo& preset, size_t bytesHint,
 void SavedListEncoder::AddRow(SavedRowState state, uint64_t sourceSize, const FileIdentity* outputIdentity,
                               std::string_view source, std::string_view output, std::string_view failure) {
     ++rows_;
-    // The fixed fields in one piece: a save makes 20,000 of these on the window thread.
+    AppendSavedRowLine(out_, state, sourceSize, outputIdentity, source, output, failure);
+}
+
+void SavedListEncoder::AddRowLine(std::string_view line) {
+    ++rows_;
+    out_.append(line.data(), line.size());
+}
+
+std::string SavedListEncoder::Finish() {
+    const unsigned long crc = Crc32(out_);
+    out_ += "end\t";
+    AppendNumber(out_, rows_);
+    char tail[16];
+    std::snprintf(tail, sizeof tail, "\t%08lX\n", crc);
+    out_ += tail;
+    return std::move(out_);
+}
+
+void AppendSavedRowLine(std::string& out, SavedRowState state, uint64_t sourceSize, const FileIdentity* outputIdentity,
+                        std::string_view source, std::string_view output, std::string_view failure) {
+    // The fixed fields in one piece.
     char head[96];
     char* at = head;
     auto put = [&at](std::string_view text) { at = std::copy(text.begin(), text.end(), at); };
@@ -219,23 +239,13 @@ void SavedListEncoder::AddRow(SavedRowState state, uint64_t sourceSize, const Fi
         *at++ = '-';
     }
     *at++ = '\t';
-    out_.append(head, at);
-    AppendText(out_, source);
-    out_ += '\t';
-    AppendText(out_, output);
-    out_ += '\t';
-    AppendText(out_, failure);
-    out_ += '\n';
-}
-
-std::string SavedListEncoder::Finish() {
-    const unsigned long crc = Crc32(out_);
-    out_ += "end\t";
-    AppendNumber(out_, rows_);
-    char tail[16];
-    std::snprintf(tail, sizeof tail, "\t%08lX\n", crc);
-    out_ += tail;
-    return std::move(out_);
+    out.append(head, at);
+    AppendText(out, source);
+    out += '\t';
+    AppendText(out, output);
+    out += '\t';
+    AppendText(out, failure);
+    out += '\n';
 }
 
 std::string EncodeSavedList(const SavedList& list) {

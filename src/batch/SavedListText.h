@@ -7,7 +7,7 @@
 //   ... (one row line per row, in list order)
 //   end <tab> number of rows <tab> CRC-32 of every byte before this line, 8 hex digits
 //
-// state is one of waiting, converting, converted, failed, stopped; outputIdentity is "-" or
+// state is one of waiting, converting, converted, failed, stopped, skipped; outputIdentity is "-" or
 // volume:indexHigh:indexLow in hex. In texts, '%' and every byte below 0x20 are written as '%'
 // and two hex digits; everything else, backslashes and "\\?\" forms included, is kept byte
 // for byte. A file cut anywhere lacks its end line or fails its count or CRC, so no part of a
@@ -30,6 +30,8 @@ public:
     // outputIdentity: null when the output's identity is not known.
     void AddRow(SavedRowState state, uint64_t sourceSize, const FileIdentity* outputIdentity, std::string_view source,
                 std::string_view output, std::string_view failure);
+    // A row's line as AppendSavedRowLine made it, newline included.
+    void AddRowLine(std::string_view line);
     size_t Rows() const { return rows_; }
     // The whole text with its end line; the encoder is spent.
     std::string Finish();
@@ -38,6 +40,11 @@ private:
     std::string out_;
     size_t rows_ = 0;
 };
+
+// Appends one row's line, newline included: what AddRow adds, for a saver that keeps each row's
+// line to add again while the row is unchanged.
+void AppendSavedRowLine(std::string& out, SavedRowState state, uint64_t sourceSize, const FileIdentity* outputIdentity,
+                        std::string_view source, std::string_view output, std::string_view failure);
 
 std::string EncodeSavedList(const SavedList& list);
 

@@ -3,8 +3,6 @@
 
 #include <windows.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <unordered_set>
@@ -20,14 +18,13 @@
 
 namespace {
 
-// A batch goes to the window when it is as large as the window can take in about
-// kBatchWindowMs (measured on the batch before), or when it is kBatchMs old, whichever comes
-// first. A window that builds rows slowly gets small batches and stays answering; a quick one
-// gets large batches and few round trips.
+// A batch goes to the window when it holds kBatchItems (the first one kFirstBatchItems, so that
+// the first rows show soon) or when it is kBatchMs old, whichever comes first. The window takes
+// a batch at once and builds its rows in slices of its own, so the walk does not wait for
+// them: batches need only be large enough to keep the round trips few, and small enough that
+// the window builds rows while the walk goes on rather than all of them after its end.
 constexpr size_t kFirstBatchItems = 256;
-constexpr size_t kFewestBatchItems = 16;
-constexpr size_t kMostBatchItems = 4096;
-constexpr double kBatchWindowMs = 25;
+constexpr size_t kBatchItems = 512;
 constexpr DWORD kBatchMs = 50;
 // The "found" text goes with a batch at most this often, and with the last one; each text is
 // one more round trip to the window.
@@ -43,10 +40,24 @@ public:
     ItemBatch& operator=(const ItemBatch&) = delete;
     ~ItemBatch() { Send(true); }
 
+    // An item listed already, after the found items (ListFound): the list keeps the import's order.
     void Add(MediaItemRef item) {
-        if (items_.empty()) started_ = GetTickCount();
+        Started();
         items_.push_back(std::move(item));
-        if (items_.size() >= batchItems_ || GetTickCount() - started_ >= kBatchMs) Send(false);
+        SendIfDue();
+    }
+    // A file the folder walk found, listed with the others of its batch in one hold of the
+    // list's lock just before the batch goes, or once its dropped folder has been walked.
+    void AddFound(MediaItemRef item, std::wstring key) {
+        Started();
+        unlisted_.push_back(FoundItem{std::move(item), std::move(key)});
+        SendIfDue();
+    }
+    // Lists the found items (none once the import is cancelled) after the items of the batch.
+    void ListFound() {
+        if (unlisted_.empty()) return;
+        for (MediaItemRef& item : AppendFoundItems(unlisted_, ticket_)) items_.push_back(std::move(item));
+        unlisted_.clear();
     }
     // The folder walk's count: the text is made only when a batch goes.
     void SetFound(int found) { found_ = found; }
@@ -54,18 +65,14 @@ public:
     // it is due or last is set. A cancelled import's items are no longer listed: they and the
     // text stay here.
     void Send(bool last) {
+        ListFound();
         if (IsImportCancelled(ticket_)) {
             items_.clear();
             found_ = 0;
         }
         if (!items_.empty()) {
-            const auto start = std::chrono::steady_clock::now();
             SendToMainWindow(kItemsAddedMessage, items_.size(), reinterpret_cast<LPARAM>(&items_));
-            const double ms =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-            const double fitting = static_cast<double>(items_.size()) * kBatchWindowMs / std::max(ms, 0.1);
-            batchItems_ = static_cast<size_t>(
-                std::clamp(fitting, static_cast<double>(kFewestBatchItems), static_cast<double>(kMostBatchItems)));
+            batchItems_ = kBatchItems;
             items_.clear();
         }
         if (found_ > 0 && !IsImportCancelled(ticket_) && (last || GetTickCount() - statusSent_ >= kStatusMs)) {
@@ -78,8 +85,16 @@ public:
     }
 
 private:
+    void Started() {
+        if (items_.empty() && unlisted_.empty()) started_ = GetTickCount();
+    }
+    void SendIfDue() {
+        if (items_.size() + unlisted_.size() >= batchItems_ || GetTickCount() - started_ >= kBatchMs) Send(false);
+    }
+
     ImportTicket ticket_;
-    std::vector<MediaItemRef> items_;
+    std::vector<MediaItemRef> items_;  // listed
+    std::vector<FoundItem> unlisted_;  // found by the walk, listed when the batch goes
     size_t batchItems_ = kFirstBatchItems;
     int found_ = 0;
     DWORD started_ = 0;
@@ -172,10 +187,8 @@ void ImportFolder(const std::string& folder, ImportTicket ticket, ItemBatch& bat
         item->dropFolder = dropFolder;
         std::wstring key = ItemPathKey(top.key, name);
         item->fileName = std::move(name);
-        MediaItemRef added = AppendFoundItem(std::move(item), std::move(key), ticket);
-        if (!added) return;  // cancelled
         batch.SetFound(++top.found);
-        batch.Add(std::move(added));
+        batch.AddFound(std::move(item), std::move(key));
     }
 }
 
@@ -192,6 +205,9 @@ void ImportPaths(std::vector<std::string> paths, ImportTicket ticket) {
     ImportEndReport endReport{ticket};
     ItemBatch batch(ticket);  // sent before the end report, also when an exception passes
     for (const std::string& path : paths) {
+        // What the paths before found is listed before this one is looked at: it may be one
+        // of their files.
+        batch.ListFound();
         if (IsImportCancelled(ticket)) break;
         if (g_pathHook) g_pathHook(path);
         if (HasItemWithPath(path)) continue;

@@ -28,16 +28,24 @@ void Unlist(ItemListState& list, const MediaItem* item) {
     if (found != list.itemsByPath.end() && --found->second <= 0) list.itemsByPath.erase(found);
 }
 
+// What the saved list holds of the item's row changed: counted, and the row stamped with the count.
+void NoteRowChange(ItemListState& list, MediaItem& item) { item.rowChange = ++list.changes; }
+
+// With the list locked, for an import that is not cancelled.
+MediaItemRef AppendLocked(ItemListState& list, MediaItemRef item, bool skipIfPresent, std::wstring key) {
+    auto filed = list.itemsByPath.try_emplace(std::move(key), 0).first;
+    if (skipIfPresent && filed->second > 0) return nullptr;
+    ++filed->second;
+    list.listed.emplace(item.get(), &filed->first);
+    list.items.push_back(item);
+    ++list.importCounter;
+    return item;
+}
+
 MediaItemRef Append(MediaItemRef item, bool skipIfPresent, std::wstring key, ImportTicket ticket) {
     auto list = LockItemList();
     if (IsImportCancelled(ticket)) return nullptr;
-    auto filed = list->itemsByPath.try_emplace(std::move(key), 0).first;
-    if (skipIfPresent && filed->second > 0) return nullptr;
-    ++filed->second;
-    list->listed.emplace(item.get(), &filed->first);
-    list->items.push_back(item);
-    ++list->importCounter;
-    return item;
+    return AppendLocked(*list, std::move(item), skipIfPresent, std::move(key));
 }
 
 }  // namespace
@@ -61,6 +69,18 @@ MediaItemRef AppendFoundItem(MediaItemRef item, std::wstring key, ImportTicket t
     return item ? Append(std::move(item), false, std::move(key), ticket) : nullptr;
 }
 
+std::vector<MediaItemRef> AppendFoundItems(std::vector<FoundItem>& found, ImportTicket ticket) {
+    std::vector<MediaItemRef> appended;
+    appended.reserve(found.size());
+    auto list = LockItemList();
+    if (IsImportCancelled(ticket)) return appended;
+    list->items.reserve(list->items.size() + found.size());
+    for (FoundItem& each : found) {
+        if (each.item) appended.push_back(AppendLocked(*list, std::move(each.item), false, std::move(each.key)));
+    }
+    return appended;
+}
+
 MediaItem* AppendItem(std::unique_ptr<MediaItem> item) {
     return AppendItem(MediaItemRef(std::move(item)), false).get();
 }
@@ -81,7 +101,7 @@ int InsertItemRow(MediaItem* item) {
     auto list = LockItemList();
     if (!list->listed.count(item)) return -1;
     list->rows.push_back(item);
-    ++list->changes;
+    NoteRowChange(*list, *item);
     return static_cast<int>(list->rows.size()) - 1;
 }
 
@@ -175,7 +195,7 @@ void ResetNextRow() {
     for (MediaItem* row : list->rows) {
         if (row && row->queueState == QueueState::kPassed) {
             row->queueState = QueueState::kWaiting;
-            ++list->changes;
+            NoteRowChange(*list, *row);
         }
     }
 }
@@ -194,7 +214,7 @@ bool ClaimNextRow(MediaItemRef* item, int* rowIndex) {
     MediaItem* row = list->rows[next];
     row->queueState = QueueState::kClaimed;
     list->madeOutputs.erase(row);  // this conversion makes its own
-    ++list->changes;
+    NoteRowChange(*list, *row);
     *item = row->shared_from_this();
     if (rowIndex) *rowIndex = next;
     return true;
@@ -204,7 +224,7 @@ void FinishClaim(MediaItem* item, bool whole) {
     if (!item) return;
     auto list = LockItemList();
     item->queueState = whole ? QueueState::kDone : QueueState::kPassed;
-    ++list->changes;
+    NoteRowChange(*list, *item);
 }
 
 int RequeueItems(const std::vector<MediaItem*>& items) {
@@ -213,10 +233,10 @@ int RequeueItems(const std::vector<MediaItem*>& items) {
     for (MediaItem* item : items) {
         if (!item || item->queueState == QueueState::kClaimed || !list->listed.count(item)) continue;
         item->queueState = QueueState::kWaiting;
+        NoteRowChange(*list, *item);
         ++requeued;
     }
     if (requeued == 0) return 0;
-    list->changes += static_cast<uint64_t>(requeued);
     // A run still claiming goes back to the first of them; rows in between are passed over.
     const int next = list->nextRow.load();
     for (int row = 0; row < next && row < static_cast<int>(list->rows.size()); ++row) {
@@ -241,7 +261,8 @@ void NoteMadeOutput(const MediaItem* item, MadeOutput output) {
     auto list = LockItemList();
     if (!list->listed.count(item)) return;
     list->madeOutputs[item] = std::move(output);
-    ++list->changes;
+    // A listed item is the list's own, held as non-const: only its stamp is written.
+    NoteRowChange(*list, *const_cast<MediaItem*>(item));
 }
 
 const MadeOutput* FindMadeOutput(const ItemListState& list, const MediaItem* item) {

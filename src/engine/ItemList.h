@@ -38,7 +38,8 @@ struct ItemListState {
     int importCounter = 0;        // items added since the window's last UM_IMPORT_BEGIN
     std::atomic<int> nextRow{0};  // next row a worker takes; reset by the window on a run's begin
     // Counts every change of what the saved list holds (rows added, removed or cleared, a row's
-    // state, a made output): the saver compares it with the count it saved last.
+    // state, a made output): the saver compares it with the count it saved last. A row's own
+    // last change is stamped on its item (MediaItem::rowChange).
     uint64_t changes = 0;
     // The output each item's last conversion made, as its worker noted it (NoteMadeOutput).
     std::unordered_map<const MediaItem*, MadeOutput> madeOutputs;
@@ -69,6 +70,15 @@ MediaItemRef AppendItem(MediaItemRef item, bool skipIfPresent, ImportTicket tick
 // duplicate check, filed under key (ItemPathKey of its folder's key and its name). Returns it,
 // or null when the ticket's import is cancelled.
 MediaItemRef AppendFoundItem(MediaItemRef item, std::wstring key, ImportTicket ticket = kUncancelledImport);
+// A file the folder walk found, with its key as AppendFoundItem takes it.
+struct FoundItem {
+    MediaItemRef item;
+    std::wstring key;
+};
+// Import thread: AppendFoundItem for each of found, in order, in one hold of the lock (the walk
+// finds thousands of files, and the window takes the same lock to build their rows). Returns
+// the items appended: all of them, or none when the ticket's import is cancelled.
+std::vector<MediaItemRef> AppendFoundItems(std::vector<FoundItem>& found, ImportTicket ticket = kUncancelledImport);
 // Appends and counts the item; returns it (the list keeps it).
 MediaItem* AppendItem(std::unique_ptr<MediaItem> item);
 bool HasItemWithPath(const std::string& path);

@@ -82,6 +82,13 @@ struct MediaItem : std::enable_shared_from_this<MediaItem> {
     std::string convertFailureText;  // short reason, empty on success
     std::string outputPath;          // the output path of the last conversion (a failed one's is removed)
     QueueState queueState = QueueState::kWaiting;  // behind the item list lock
+    // Behind the item list lock too. rowChange: the list's change count (ItemListState::changes)
+    // when what the saved list holds of this row last changed. savedLine and savedLineChange:
+    // the saver's text for the row and the rowChange it was made at, so that a save encodes
+    // only the rows that changed since the last (empty until the row is first saved).
+    uint64_t rowChange = 0;
+    uint64_t savedLineChange = 0;
+    std::string savedLine;
 
     // Every other picture file made for the item (for example the bitmap copy that the thumbnail code writes):
     // deleted with the item like thumbPath. Window thread only.

@@ -55,22 +55,33 @@ ProbePool::~ProbePool() {
     threads_.clear();  // joins them
 }
 
-void ProbePool::Queue(const MediaItemRef& item, const std::string& ffmpegPath) {
-    if (!item) return;
-    ProbeState fresh = ProbeState::kNotQueued;
-    if (!item->probeState.compare_exchange_strong(fresh, ProbeState::kQueued)) return;
+void ProbePool::Queue(const MediaItemRef& item, const std::string& ffmpegPath) { Queue(&item, 1, ffmpegPath); }
+
+void ProbePool::Queue(const MediaItemRef* items, size_t count, const std::string& ffmpegPath) {
+    size_t queued = 0;
     {
         std::lock_guard<std::mutex> guard(lock_);
+        for (size_t i = 0; i < count; ++i) {
+            const MediaItemRef& item = items[i];
+            ProbeState fresh = ProbeState::kNotQueued;
+            if (!item || !item->probeState.compare_exchange_strong(fresh, ProbeState::kQueued)) continue;
+            const Key key{kInOrder, nextOrder_++};
+            queue_.emplace(key, item);
+            keys_.emplace(item.get(), key);
+            ++queued;
+        }
+        if (queued == 0) return;
         if (ffmpegPath_ != ffmpegPath) ffmpegPath_ = ffmpegPath;
-        const Key key{kInOrder, nextOrder_++};
-        queue_.emplace(key, item);
-        keys_.emplace(item.get(), key);
         if (wakesHeld_ > 0) {
             wakeOwed_ = true;
             return;
         }
     }
-    wake_.notify_one();
+    if (queued == 1) {
+        wake_.notify_one();
+    } else {
+        wake_.notify_all();
+    }
 }
 
 ProbePool::WakeOnce::WakeOnce(ProbePool& pool) : pool_(pool) {

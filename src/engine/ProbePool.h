@@ -31,6 +31,8 @@ public:
     // ffmpegPath is the converter as the window thread knows it: every probe that starts from
     // now on is run with the one the latest Queue named, so the workers never read the settings.
     void Queue(const MediaItemRef& item, const std::string& ffmpegPath);
+    // Queue for each of the items, in order, with one hold of the pool's lock and one wake.
+    void Queue(const MediaItemRef* items, size_t count, const std::string& ffmpegPath);
     // While one lives, the probes queued wake the workers once, when it ends: the window
     // queues a slice of rows with one wake instead of one per row.
     class WakeOnce {

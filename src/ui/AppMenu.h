@@ -68,6 +68,11 @@ protected:
     virtual void OnWindowInit() {}
     // Queues "menuitem" from the clicked control to the anchor's window.
     void ForwardMenuItem(CControlUI* sender);
+    // The layout's control of that name, as the type the caller knows it to be; null when none.
+    template <typename Control = CControlUI>
+    Control* Named(const char* name) {
+        return static_cast<Control*>(paintManager_.FindControl(std::string(name)));
+    }
 
     CPaintManagerUI paintManager_;
 

@@ -2,6 +2,8 @@
 #include "AppMenuEx.h"
 
 #include "AppConfig.h"
+#include "MainWnd.h"
+#include "MyPresetDesk.h"
 
 namespace {
 
@@ -28,6 +30,10 @@ void CAppMenuEx::OnWindowInit() {
     listCatLeft_ = static_cast<CListUI*>(paintManager_.FindControl(std::string("listCatLeft")));
     listCatRight_ = static_cast<CListUI*>(paintManager_.FindControl(std::string("listCatRight")));
     LoadCatalog(categories_, presets_);
+    if (CMainWnd* window = GetMainWindow()) desk_ = &window->PresetDesk();
+    mine_.id = kMyPresetsCategory;
+    mine_.name = "我的格式";
+    mine_.icon = "file='preset_item.png' dest='8,8,24,24'";
     // The preset in use, which on a fresh install is the first video preset that nothing has
     // saved yet; before the catalogue has been read, the saved choice.
     const APPCONFIG* config = GetAppConfig();
@@ -35,6 +41,11 @@ void CAppMenuEx::OnWindowInit() {
     shownTab_ = inUse ? currentPreset.tabIndex : config->cattabindex;
     shownCategory_ = inUse ? currentPreset.categoryId : config->catleftindex;
     shownPreset_ = inUse ? currentPreset.presetId : config->catrightindex;
+    if (const CustomPreset* mine = desk_ ? desk_->Chosen() : nullptr) {
+        shownTab_ = mine->tabIndex;
+        shownCategory_ = kMyPresetsCategory;
+        shownMine_ = mine->name;
+    }
     COptionUI* tabs[] = {btnPageVideo_, btnPageAudio_, btnPageDevice_};
     if (shownTab_ >= 0 && shownTab_ <= 2 && tabs[shownTab_]) tabs[shownTab_]->Selected(true);
     FillCategories(shownTab_);
@@ -49,6 +60,11 @@ void CAppMenuEx::FillCategories(int tab) {
         category->rowIndex = -1;
         if (InTab(category->id, tab)) AddCategoryRow(*category);
         if (category->id == shownCategory_) shownRow = category->rowIndex;
+    }
+    // The person's own presets close every tab's list, there even while there are none.
+    if (desk_) {
+        AddCategoryRow(mine_);
+        if (shownCategory_ == kMyPresetsCategory) shownRow = mine_.rowIndex;
     }
     currentTab_ = tab;
     if (tab == shownTab_ && shownRow != -1) {
@@ -78,30 +94,45 @@ void CAppMenuEx::AddCategoryRow(DisplayCategory& category) {
 void CAppMenuEx::FillPresets(int categoryId) {
     if (!listCatRight_) return;
     listCatRight_->RemoveAll();
+    mineShown_ = desk_ && categoryId == kMyPresetsCategory;
+    if (CControlUI* tools = paintManager_.FindControl(std::string("mineTools"))) tools->SetVisible(mineShown_);
+    if (mineShown_) {
+        FillMyPresets();
+        return;
+    }
     int selected = -1;
     for (auto& preset : presets_) {
         preset->rowIndex = -1;
         if (preset->categoryId != categoryId) continue;
-        AddPresetRow(*preset);
+        AddPresetRow(*preset, "itemTypeRight.xml", kPresetRowHeight);
         if (preset->presetId == shownPreset_) selected = preset->rowIndex;
     }
     if (selected != -1) listCatRight_->SelectItem(selected, false);
 }
 
-void CAppMenuEx::AddPresetRow(EncParamInfo& preset) {
+void CAppMenuEx::AddPresetRow(EncParamInfo& preset, const char* layout, int height) {
     CDialogBuilder builder;
-    CControlUI* row = builder.Create("itemTypeRight.xml", nullptr, &paintManager_);
+    CControlUI* row = builder.Create(layout, nullptr, &paintManager_);
     if (!row) return;
     if (auto* name = FindIn<CControlUI>(paintManager_, row, "name")) name->SetText(preset.presetName);
     if (auto* size = FindIn<CControlUI>(paintManager_, row, "resolution")) size->SetText(preset.resolution);
     preset.rowIndex = listCatRight_->GetCount();
     row->SetTag(reinterpret_cast<UINT_PTR>(&preset));
-    listCatRight_->InsertItem(row, preset.rowIndex, kPresetRowHeight);
+    listCatRight_->InsertItem(row, preset.rowIndex, height);
 }
 
 void CAppMenuEx::ChoosePreset(CControlUI* row) {
+    if (mineShown_) {
+        if (const CustomPreset* mine = MyPresetOfRow(row)) {
+            desk_->Choose(mine->name);
+            Close();
+        }
+        return;
+    }
     auto* preset = reinterpret_cast<EncParamInfo*>(row->GetTag());
     if (!preset) return;
+    // A catalogue preset ends the use of the person's own.
+    if (desk_) desk_->ForgetChoice();
     preset->tabIndex = currentTab_;
     FindCategoryTitle(categories_, preset->categoryId, preset->categoryTitle);
     if (CControlUI* anchor = GetAnchor(); anchor && anchor->GetManager()) {
@@ -125,6 +156,10 @@ void CAppMenuEx::Notify(TNotifyUI& msg) {
             FillCategories(1);
         } else if (msg.pSender == btnPageDevice_) {
             FillCategories(2);
+        } else if (msg.pSender && msg.pSender->GetName() == "btnSaveAsMine") {
+            SaveAsMine();
+        } else if (msg.pSender) {
+            OnMyPresetTool(msg.pSender->GetName());
         }
         return;
     }

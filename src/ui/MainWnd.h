@@ -22,6 +22,7 @@
 
 class CAppMenu;
 class FileRows;
+class MyPresetDesk;
 class SavedListKeeper;
 struct SavedList;
 struct EncParamInfo;
@@ -82,6 +83,12 @@ public:
     // Where the list is kept between runs of the program (tests give each window a folder of
     // its own); empty: nowhere, and closing with rows asks first.
     static void UseSavedListFolder(const std::string& folder);
+    // The person's own presets ("我的格式") and what is done with them, read on first use;
+    // where they are kept (tests give each window a folder of its own).
+    MyPresetDesk& PresetDesk();
+    static void UseMyPresetFolder(const std::string& folder);
+    // A popup beside the output format button, where the chooser opens.
+    CAppMenu* OpenBesideFormatButton(std::unique_ptr<CAppMenu> popup);
 
     // What tests and the benchmark look at.
     CPaintManagerUI& PaintManager() { return paintManager_; }
@@ -112,6 +119,8 @@ private:
     void OnDropFiles(HDROP drop);
     void StartImport(std::vector<std::string> paths);
     void BuildItemRow(MediaItem* item);
+    // The items' rows, in order, with the list told of them once.
+    void AddItemRows(const std::shared_ptr<MediaItem>* items, size_t count);
     void OnItemsAdded(const std::vector<std::shared_ptr<MediaItem>>* items);
     // Builds rows of pendingRows_ for a few milliseconds and posts itself the rest, so that
     // messages from other threads get through between slices.
@@ -216,6 +225,8 @@ private:
     BackgroundThreads itemReleases_;
     std::unique_ptr<FileRows> fileRows_;
     std::unique_ptr<SavedListKeeper> savedList_;
+    // Shared only so that the window's own files need not know its type.
+    std::shared_ptr<MyPresetDesk> presetDesk_;
 };
 
 // The one main window while it exists, else null (the window thread's accessor).

@@ -21,8 +21,10 @@
 #include "MainWnd.h"
 #include "MediaProbe.h"
 #include "MessageBoxText.h"
+#include "MyPresetDesk.h"
 #include "PreviewPicture.h"
 #include "ProbePool.h"
+#include "ProcessRunner.h"
 #include "SavedListKeeper.h"
 #include "ShellDialogs.h"
 #include "ThumbnailFit.h"
@@ -36,6 +38,8 @@ constexpr UINT kProbeBumpMs = 250;
 constexpr UINT kBusyPaintClockMs = 50;
 // How long the window builds rows before it lets other messages through.
 constexpr auto kRowSlice = std::chrono::milliseconds(8);
+// Rows are added this many at a time between looks at the slice's clock.
+constexpr size_t kRowChunk = 64;
 constexpr char kImportsCancelled[] = "已取消导入，列表已清空";
 }  // namespace
 
@@ -87,24 +91,51 @@ FileRows& CMainWnd::Rows() {
 }
 
 void CMainWnd::BuildItemRow(MediaItem* item) {
-    // An item cleared or removed while its message was on its way gets no row and no probe.
-    if (!item || !lstFile_ || !IsListed(item)) return;
+    // An item cleared or removed while its message was on its way may be gone: it is not touched.
+    if (!item || !IsListed(item)) return;
+    const std::shared_ptr<MediaItem> held = item->shared_from_this();
+    AddItemRows(&held, 1);
+}
+
+void CMainWnd::AddItemRows(const std::shared_ptr<MediaItem>* items, size_t count) {
+    if (!lstFile_ || count == 0) return;
     Rows();
     // The list is shown before its first row goes in, so that the row is laid out at once.
     if (!lstFile_->IsVisible()) ShowEmptyGuide(false);
-    const int index = batch_.AddRow(item);
-    if (index < 0) {
-        if (lstFile_->GetCount() == 0) ShowEmptyGuide(true);
+    // New rows go at the end of the model one after the other: the list is told of each run of
+    // them once, so that its row controls are bound and its layout queued once per run. An item
+    // cleared or removed while its message was on its way gets no row and no probe.
+    int first = -1, run = 0;
+    std::vector<std::shared_ptr<MediaItem>> probes;
+    probes.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const int index = batch_.AddRow(items[i].get(), false);
+        if (index < 0) continue;
+        probes.push_back(items[i]);
+        if (run > 0 && index != first + run) {
+            lstFile_->InsertRows(first, run);
+            run = 0;
+        }
+        if (run == 0) first = index;
+        ++run;
+    }
+    if (run > 0) lstFile_->InsertRows(first, run);
+    // Queued together: one hold of the pool's lock for the lot.
+    if (!probes.empty()) GetProbePool().Queue(probes.data(), probes.size(), GetFfmpegPath());
+    if (lstFile_->GetCount() == 0) {
+        ShowEmptyGuide(true);
         return;
     }
-    lstFile_->InsertRows(index, 1);
     if (!probeBumpTimerOn_) probeBumpTimerOn_ = SetTimer(hWnd_, kProbeBumpTimer, kProbeBumpMs, nullptr) != 0;
 }
 
 void CMainWnd::OnItemsAdded(const std::vector<std::shared_ptr<MediaItem>>* items) {
     if (!items) return;
     pendingRows_.insert(pendingRows_.end(), items->begin(), items->end());
-    BuildPendingRows();
+    // The rows are built in a message of their own: the import thread that sent the batch walks
+    // on meanwhile instead of waiting for the rows and the paint that shows them.
+    if (!rowSlicePosted_) rowSlicePosted_ = ::PostMessage(hWnd_, kBuildRowsMessage, 0, 0) != FALSE;
+    if (!rowSlicePosted_) BuildPendingRows();
 }
 
 void CMainWnd::BuildPendingRows() {
@@ -112,10 +143,15 @@ void CMainWnd::BuildPendingRows() {
     // The slice's probes wake the pool once, at its end.
     const ProbePool::WakeOnce wakeOnce(GetProbePool());
     const auto start = std::chrono::steady_clock::now();
+    std::vector<std::shared_ptr<MediaItem>> chunk;
+    chunk.reserve(kRowChunk);
     while (!pendingRows_.empty() && std::chrono::steady_clock::now() - start < kRowSlice) {
-        const std::shared_ptr<MediaItem> item = std::move(pendingRows_.front());
-        pendingRows_.pop_front();
-        BuildItemRow(item.get());
+        while (chunk.size() < kRowChunk && !pendingRows_.empty()) {
+            chunk.push_back(std::move(pendingRows_.front()));
+            pendingRows_.pop_front();
+        }
+        AddItemRows(chunk.data(), chunk.size());
+        chunk.clear();
     }
     // Posted messages come before paints: the clock's due paint is shown here, between slices.
     paintManager_.PaintIfDue();
@@ -301,8 +337,11 @@ void CMainWnd::BumpProbesOnScreen() {
 
 void CMainWnd::OnPresetChosen(const EncParamInfo* preset) {
     if (!preset) return;
-    if (cmbConverTo_) cmbConverTo_->SetText(DescribePreset(*preset));
-    batch_.ChoosePreset(*preset);
+    // One of the person's own presets, while one is chosen, stands in for the catalogue's.
+    const CustomPreset* mine = PresetDesk().InPlaceOf(*preset);
+    const EncParamInfo record = mine ? CustomPresetRecord(*mine) : *preset;
+    if (cmbConverTo_) cmbConverTo_->SetText(mine ? DescribeMyPreset(*mine) : DescribePreset(*preset));
+    batch_.ChoosePreset(record, mine);
     if (savedList_) savedList_->ChoosePreset(*preset);
     // The rows read the preset when they show an item: only those on screen show it again.
     if (lstFile_) lstFile_->RefreshRows();

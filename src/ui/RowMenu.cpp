@@ -3,8 +3,6 @@
 
 namespace {
 
-CControlUI* Named(CPaintManagerUI& manager, const char* name) { return manager.FindControl(std::string(name)); }
-
 // Greys a row and its label together.
 void EnableRow(CControlUI* row, bool enabled) {
     auto* container = row ? static_cast<CContainerUI*>(row->GetInterface("Container")) : nullptr;
@@ -31,26 +29,25 @@ RowMenuState RowMenuStateOf(const std::vector<RowProgress>& rows) {
 }
 
 void CRowMenu::OnLayoutBuilt() {
-    CPaintManagerUI& manager = paintManager_;
-    if (CControlUI* row = Named(manager, kRowMenuConvertAgain)) row->SetVisible(state_.anyFinished);
-    if (CControlUI* row = Named(manager, kRowMenuRetry)) row->SetVisible(state_.anyFailed);
+    if (CControlUI* row = Named(kRowMenuConvertAgain)) row->SetVisible(state_.anyFinished);
+    if (CControlUI* row = Named(kRowMenuRetry)) row->SetVisible(state_.anyFailed);
     // The separator goes with the rows above it.
-    if (CControlUI* row = Named(manager, "rowMenuRunSeparator")) row->SetVisible(state_.anyFinished || state_.anyFailed);
-    EnableRow(Named(manager, kRowMenuOpenFolder), state_.any);
-    EnableRow(Named(manager, kRowMenuShowSource), state_.any);
-    EnableRow(Named(manager, kRowMenuRemove), state_.any && !state_.anyConverting);
+    if (CControlUI* row = Named("rowMenuRunSeparator")) row->SetVisible(state_.anyFinished || state_.anyFailed);
+    EnableRow(Named(kRowMenuOpenFolder), state_.any);
+    EnableRow(Named(kRowMenuShowSource), state_.any);
+    EnableRow(Named(kRowMenuRemove), state_.any && !state_.anyConverting);
 
     // The window is as high as the rows shown and the list's insets.
-    auto* list = static_cast<CListUI*>(Named(manager, "rowMenuList"));
+    auto* list = Named<CListUI>("rowMenuList");
     if (!list) return;
     int height = list->GetInset().top + list->GetInset().bottom;
     for (int i = 0; i < list->GetCount(); ++i) {
         CControlUI* row = list->GetItemAt(i);
         if (row && row->IsVisible()) height += row->GetFixedHeight();
     }
-    const SIZE laidOut = manager.GetInitSize();
-    const int dpi = manager.GetDpi();
-    manager.SetInitSize(MulDiv(laidOut.cx, 96, dpi), MulDiv(height, 96, dpi));
+    const SIZE laidOut = paintManager_.GetInitSize();
+    const int dpi = paintManager_.GetDpi();
+    paintManager_.SetInitSize(MulDiv(laidOut.cx, 96, dpi), MulDiv(height, 96, dpi));
     SetWindowPos(hWnd_, nullptr, 0, 0, laidOut.cx, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

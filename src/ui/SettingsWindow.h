@@ -19,10 +19,6 @@ protected:
     void OnWindowInit() override;
 
 private:
-    template <typename Control = CControlUI>
-    Control* Named(const char* name) {
-        return static_cast<Control*>(paintManager_.FindControl(std::string(name)));
-    }
     void AddLanguageChoices();
     // Every control as the settings and the Explorer entries are now.
     void ShowValues();

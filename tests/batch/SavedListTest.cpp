@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "ItemList.h"
 #include "OutputReservation.h"
 #include "SavedList.h"
+#include "SavedListText.h"
 #include "TempFolder.h"
 #include "Utf8.h"
 
@@ -113,6 +115,75 @@ TEST_F(LiveList, EveryChangeOfWhatIsSavedIsCounted) {
     EXPECT_TRUE(LockItemList()->madeOutputs.empty());
 }
 
+// A save copies each row's line from the last save unless the row changed since: after every
+// kind of change, the text must be the one made afresh from the rows as they are now.
+TEST_F(LiveList, ASavedLineIsMadeAgainWhenItsRowChanges) {
+    MediaItem* first = Add("C:\\片\\一.mp4");
+    MediaItem* second = Add("C:\\片\\二.mp4");
+    Add("C:\\片\\三.mp4");
+    EncParamInfo preset;
+    preset.presetName = "高清";
+    std::string text;
+    auto saveMatchesTheRows = [&](const char* change) {
+        SCOPED_TRACE(change);
+        const EncodedList encoded = EncodeLiveList(*LockItemList(), preset, std::move(text));
+        const std::string fresh = EncodeSavedList(TakeSnapshot(*LockItemList(), preset));
+        EXPECT_EQ(fresh, encoded.text);
+        SavedList decoded;
+        std::string error;
+        EXPECT_TRUE(DecodeSavedList(encoded.text, decoded, error)) << error;
+        text = encoded.text;
+    };
+    auto claim = [](MediaItem* expected) {
+        MediaItem* claimed = nullptr;
+        ASSERT_TRUE(ClaimNextRow(&claimed));
+        ASSERT_EQ(expected, claimed);
+    };
+    // As the worker ends a conversion: its outcome written while claimed, then the claim finished.
+    auto finish = [&](ConvertOutcome outcome, const char* failure, const char* output) {
+        first->convertOutcome = outcome;
+        first->convertFailureText = failure;
+        first->outputPath = output;
+        FinishClaim(first, outcome == ConvertOutcome::kSucceeded);
+    };
+    saveMatchesTheRows("first save");
+    saveMatchesTheRows("nothing changed");
+    const struct {
+        const char* change;
+        std::function<void()> make;
+    } changes[] = {
+        {"claimed", [&] { claim(first); }},
+        {"output noted",
+         [&] {
+             NoteMadeOutput(first, {"D:\\一.mp3", {1, 2, 3}});
+         }},
+        {"stopped", [&] { finish(ConvertOutcome::kStopped, "已停止", ""); }},
+        {"waits again", [&] { ResetNextRow(); }},
+        {"claimed again", [&] { claim(first); }},
+        {"a second output",
+         [&] {
+             NoteMadeOutput(first, {"D:\\一 (1).mp3", {1, 2, 4}});
+         }},
+        {"failed with a text of the same length", [&] { finish(ConvertOutcome::kFailed, "已失败", ""); }},
+        {"claimed and converted",
+         [&] {
+             ResetNextRow();
+             claim(first);
+             finish(ConvertOutcome::kSucceeded, "", "D:\\一 (1).mp3");
+         }},
+        {"asked for again", [&] { ASSERT_EQ(1, RequeueItems({first})); }},
+        {"a row removed and one added",
+         [&] {
+             RemoveItem(second);
+             Add("C:\\片\\四%.mp4");
+         }},
+    };
+    for (const auto& step : changes) {
+        step.make();
+        saveMatchesTheRows(step.change);
+    }
+}
+
 // Partial outputs on real files: one the program made, one someone put in its place, one of
 // unknown identity, one already gone; and a converted row whose output is never touched.
 TEST(Recovery, APartialOutputGoesOnlyWhenItIsStillTheFileTheProgramMade) {
@@ -182,9 +253,11 @@ TEST_F(LiveList, SavedRowsComeBackAsTheyWere) {
                  row("C:\\a\\二.mp4", SavedRowState::kFailed, "", "没有写入权限"),
                  row("C:\\a\\三.mp4", SavedRowState::kStopped, "", "已停止"),
                  row("C:\\a\\四.mp4", SavedRowState::kWaiting, "", ""),
+                 row("C:\\a\\五.mp4", SavedRowState::kSkipped, "", "输出文件已存在，已跳过"),
                  row("C:\\already.mp4", SavedRowState::kWaiting, "", "")};
+    EXPECT_EQ(4, list.UnfinishedCount()) << "neither the converted nor the skipped row is left to do";
     const std::vector<MediaItemRef> items = ListSavedRows(list);
-    ASSERT_EQ(4u, items.size()) << "a source listed already is not listed twice";
+    ASSERT_EQ(5u, items.size()) << "a source listed already is not listed twice";
     for (const MediaItemRef& item : items) InsertItemRow(item.get());
     EXPECT_EQ("一.mp4", items[0]->fileName);
     EXPECT_EQ(42u, items[0]->fileSize);
@@ -194,10 +267,20 @@ TEST_F(LiveList, SavedRowsComeBackAsTheyWere) {
     EXPECT_EQ("没有写入权限", items[1]->convertFailureText);
     EXPECT_EQ(ConvertOutcome::kStopped, items[2]->convertOutcome);
     EXPECT_EQ(QueueState::kWaiting, items[3]->queueState);
+    EXPECT_EQ(QueueState::kDone, items[4]->queueState);
+    EXPECT_EQ(ConvertOutcome::kSkipped, items[4]->convertOutcome);
+    EXPECT_EQ("输出文件已存在，已跳过", items[4]->convertFailureText);
     // Saved again, the list says the same, and a run would convert what was left.
     const SavedList again = TakeSnapshot(*LockItemList(), EncParamInfo());
-    ASSERT_EQ(5u, again.rows.size());
-    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(list.rows[i], again.rows[i + 1]) << i;
+    ASSERT_EQ(6u, again.rows.size());
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(list.rows[i], again.rows[i + 1]) << i;
+    const EncodedList encoded = EncodeLiveList(*LockItemList(), EncParamInfo());
+    SavedList decoded;
+    std::string error;
+    ASSERT_TRUE(DecodeSavedList(encoded.text, decoded, error)) << error;
+    ASSERT_EQ(6u, decoded.rows.size());
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(list.rows[i], decoded.rows[i + 1]) << i;
+    EXPECT_EQ(4u, encoded.unfinished);
     EXPECT_EQ(4, WaitingRowCount());
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,10 @@
 #include "ItemList.h"
 #include "ItemRow.h"
 #include "MainWindowFixture.h"
+#include "PathText.h"
 #include "UniqueHandle.h"
 #include "Utf8.h"
+#include "WindowMessages.h"
 
 namespace {
 
@@ -128,6 +131,45 @@ TEST_F(FileListRows, ThousandsOfItemsHaveScreenManyRowControlsEachShowingItsItem
     ExpectRowsOnScreenShowTheirItems();
     ExpectScreenManyRowControls();
     Render("rows-3000-end");
+}
+
+// The import thread hands the window its batches with a blocking send: the window takes a batch
+// at once and builds the rows afterwards, so that the walk goes on meanwhile. The rows then come
+// in the batch's order, each with its probe, and an item cleared before its row was built gets none.
+TEST_F(FileListRows, ABatchOfNewItemsIsTakenAtOnceAndItsRowsFollowInOrderWithTheirProbes) {
+    const std::vector<std::string> paths = MakeFiles(output_.File("batch"), 600);
+    OpenWindow();
+    RemoveTool();
+    auto batchOf = [](const std::vector<std::string>& files) {
+        std::vector<MediaItemRef> batch;
+        for (const std::string& path : files) {
+            auto item = std::make_shared<MediaItem>();
+            item->filePath = path;
+            item->fileName = GetFileNamePart(path);
+            if (AppendItem(item, false)) batch.push_back(item);
+        }
+        return batch;
+    };
+    std::vector<MediaItemRef> batch = batchOf(paths);
+    ASSERT_EQ(paths.size(), batch.size());
+    SendMessage(window_->GetHWND(), kItemsAddedMessage, batch.size(), reinterpret_cast<LPARAM>(&batch));
+    EXPECT_EQ(0, FileList()->GetCount()) << "rows were built while the sender waited";
+    ASSERT_TRUE(PumpUntil([&] { return FileList()->GetCount() == static_cast<int>(batch.size()) && AllProbed(); }));
+    const std::vector<MediaItem*> rows = RowItems();
+    ASSERT_EQ(batch.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(batch[i].get(), rows[i]) << i;
+    for (const MediaItemRef& item : batch) EXPECT_EQ(ProbeState::kDone, item->probeState.load());
+    ExpectRowsOnScreenShowTheirItems();
+
+    // Cleared between the batch and its rows: no row and no probe.
+    window_->ClearList();
+    std::vector<MediaItemRef> late = batchOf({paths.begin(), paths.begin() + 50});
+    ASSERT_EQ(50u, late.size());
+    SendMessage(window_->GetHWND(), kItemsAddedMessage, late.size(), reinterpret_cast<LPARAM>(&late));
+    window_->ClearList();
+    PumpFor(200);
+    EXPECT_EQ(0, FileList()->GetCount());
+    for (const MediaItemRef& item : late) EXPECT_EQ(ProbeState::kNotQueued, item->probeState.load());
 }
 
 TEST_F(FileListRows, SelectionAndRemovalReachItemsOffScreen) {

@@ -190,7 +190,9 @@ TEST_F(Popups, DeviceTabCallsEachCategoryByItsFamily) {
     for (int i = 0; i < left->GetCount(); ++i) {
         shown.push_back(chooser->GetPaintManager().FindSubControlByName(left->GetItemAt(i), "typeCatName")->GetText());
     }
-    const std::vector<std::string> families = {u8"苹果", u8"华为", u8"小米", "OPPO", "vivo", u8"三星", u8"其他设备"};
+    // The device families, then the person's own presets, last in every tab.
+    const std::vector<std::string> families = {u8"苹果",    u8"华为",     u8"小米",    "OPPO",
+                                               "vivo",      u8"三星",     u8"其他设备", u8"我的格式"};
     EXPECT_EQ(families, shown);
     RenderPopup(chooser->GetPaintManager(), "07-chooser-devices");
     SendMessage(chooser->GetHWND(), WM_KEYDOWN, VK_ESCAPE, 0);
