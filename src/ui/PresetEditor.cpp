@@ -59,6 +59,21 @@ CPresetEditor::CPresetEditor(CustomPreset start, std::string title, std::string 
       base_(std::move(base)),
       save_(std::move(save)) {}
 
+void CPresetEditor::OnLayoutBuilt() {
+    CControlUI* videoRows = Named("videoRows");
+    CContainerUI* panel = videoRows ? static_cast<CContainerUI*>(videoRows->GetParent()) : nullptr;
+    if (start_.tabIndex != kTabAudio || !panel) return;
+    videoRows->SetVisible(false);
+    // The window is shorter by the rows and the gap before them (sizes here are at 96 DPI).
+    const int dpi = paintManager_.GetDpi();
+    const SIZE laidOut = paintManager_.GetInitSize();
+    const int rows = MulDiv(videoRows->GetFixedHeight() + panel->GetChildPadding(), 96, dpi);
+    paintManager_.SetInitSize(MulDiv(laidOut.cx, 96, dpi), MulDiv(laidOut.cy, 96, dpi) - rows);
+    // The tree is attached by now, so the window takes its new height here.
+    SetWindowPos(hWnd_, nullptr, 0, 0, laidOut.cx, laidOut.cy - MulDiv(rows, dpi, 96),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void CPresetEditor::OnWindowInit() {
     crf_ = std::clamp(start_.crf, 0, 51);
     channels_ = start_.channels;

@@ -28,6 +28,8 @@ public:
     bool Save();
 
 protected:
+    // An audio format has no picture: its editor leaves the video's rows out.
+    void OnLayoutBuilt() override;
     void OnWindowInit() override;
 
 private:

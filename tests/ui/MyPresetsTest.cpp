@@ -296,6 +296,39 @@ TEST_F(MyPresets, SavedFromACataloguePresetItConvertsWithItsOwnValuesAndComesBac
     EXPECT_LE(kbps, 110) << report;
 }
 
+// An audio format has no picture: its editor shows only the audio's rows, in a shorter window
+// that still holds its buttons, and what it saves leaves the video's values to the format.
+TEST_F(MyPresets, AnAudioFormatsEditorLeavesTheVideoOut) {
+    OpenWindow();
+    CAppMenuEx* chooser = OpenChooser();
+    ASSERT_NE(nullptr, chooser);
+    Click(chooser->GetHWND(), Named(chooser, "btnPageAudio"));
+    auto* right = static_cast<CListUI*>(Named(chooser, "listCatRight"));
+    ASSERT_TRUE(PumpUntil([&] { return chooser->GetCurrentTab() == kTabAudio && right->GetCount() > 0; }, 5000));
+    if (right->GetCurSel() < 0) right->SelectItem(0, false);
+    Click(chooser->GetHWND(), Named(chooser, "btnSaveAsMine"));
+    CPresetEditor* editor = WaitForEditor(chooser);
+    ASSERT_NE(nullptr, editor);
+    EXPECT_FALSE(Named(editor, "videoRows")->IsVisible());
+    RECT client;
+    GetClientRect(editor->GetHWND(), &client);
+    const int dpi = editor->GetPaintManager().GetDpi();
+    EXPECT_LT(client.bottom, MulDiv(400, dpi, 96)) << "shorter by the rows left out";
+    CControlUI* save = Named(editor, "btnEditorSave");
+    ASSERT_TRUE(PumpUntil([&] { return save->GetPos().bottom > 0; }, 5000));
+    EXPECT_LE(save->GetPos().bottom, client.bottom) << "the buttons stay inside the window";
+    RenderPopup(editor->GetPaintManager(), "preset-editor-audio");
+    Named(editor, "edtPresetName")->SetText("有声书");
+    Named(editor, "edtAudioKbps")->SetText("64");
+    Click(editor->GetHWND(), Named(editor, "btnEditorSave"));
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindow(editor->GetHWND()); }, 5000));
+    ASSERT_EQ(1u, Stored().size());
+    EXPECT_EQ(kTabAudio, Stored()[0].tabIndex);
+    EXPECT_EQ(64, Stored()[0].audioKbps);
+    EXPECT_EQ(VideoQuality::kPreset, Stored()[0].quality);
+    EXPECT_EQ(FrameMode::kPreset, Stored()[0].frameMode);
+}
+
 TEST_F(MyPresets, RenamingKeepsTheChoiceAndDeletingAsksFirstAndFallsBackToTheCatalogue) {
     OpenWindow();
     const std::string catalogueText = Find("cmbConverTo")->GetText();
