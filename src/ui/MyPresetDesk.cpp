@@ -137,7 +137,8 @@ CPresetEditor* MyPresetDesk::OpenEditor(const CustomPreset& start, bool renaming
 
 bool MyPresetDesk::SaveFromEditor(const CustomPreset& preset, const std::string& replacing, std::string& error) {
     if (!store_.Put(preset, replacing, error)) return false;
-    WriteLog((replacing.empty() ? "保存我的格式：" : "修改我的格式：" + replacing + " -> ") + preset.name);
+    LogAndShow(replacing.empty() ? "已保存到“我的格式”：" + preset.name
+                                 : "已修改我的格式：" + replacing + " -> " + preset.name);
     if (!replacing.empty() && replacing == chosen_) {
         StoreChoice(preset.name);
         ShowChoice();
@@ -155,7 +156,7 @@ bool MyPresetDesk::Delete(const std::string& name) {
         Tell("无法删除：" + error, MB_ICONWARNING);
         return false;
     }
-    WriteLog("删除我的格式：" + name);
+    LogAndShow("已删除我的格式：" + name);
     if (name == chosen_) {
         // Back to the catalogue preset chosen last.
         ForgetChoice();
@@ -176,9 +177,7 @@ void MyPresetDesk::Export() {
         Tell("无法导出：" + error, MB_ICONWARNING);
         return;
     }
-    const std::string text = "已导出 " + std::to_string(store_.Presets().size()) + " 个我的格式到 " + path;
-    WriteLog(text);
-    ::SendMessage(window_.GetHWND(), UM_SET_STATUS, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    LogAndShow("已导出 " + std::to_string(store_.Presets().size()) + " 个我的格式到 " + path);
 }
 
 void MyPresetDesk::Import() {
@@ -191,8 +190,11 @@ void MyPresetDesk::Import() {
         Tell("无法导入这个文件，我的格式没有改变。\n\n" + error, MB_ICONWARNING);
         return;
     }
-    const std::string text = "已导入 " + std::to_string(added) + " 个我的格式";
-    WriteLog(text + "：" + path);
+    LogAndShow("已导入 " + std::to_string(added) + " 个我的格式", "：" + path);
+}
+
+void MyPresetDesk::LogAndShow(const std::string& text, const std::string& logDetail) {
+    WriteLog(text + logDetail);
     ::SendMessage(window_.GetHWND(), UM_SET_STATUS, 0, reinterpret_cast<LPARAM>(text.c_str()));
 }
 

@@ -60,6 +60,9 @@ private:
     void StoreChoice(const std::string& name);
     // The window shows and converts with what is chosen now.
     void ShowChoice();
+    // Into the log (with logDetail after it) and the status line, so that the person sees that
+    // it was done.
+    void LogAndShow(const std::string& text, const std::string& logDetail = std::string());
     void Tell(const std::string& text, UINT icon);
 
     CMainWnd& window_;

@@ -228,6 +228,7 @@ TEST_F(MyPresets, SavedFromACataloguePresetItConvertsWithItsOwnValuesAndComesBac
     Click(editor->GetHWND(), Named(editor, "btnEditorSave"));
     ASSERT_TRUE(PumpUntil([&] { return !IsWindow(editor->GetHWND()); }, 5000));
     ASSERT_EQ(1u, Stored().size());
+    EXPECT_EQ("已保存到“我的格式”：手机 小文件", Status()) << "the person sees that it was saved";
     CustomPreset expected = Preset("手机 小文件", 28, 96);
     EXPECT_EQ(expected, Stored()[0]);
     // Saving alone changes nothing the run uses.
