@@ -173,8 +173,6 @@ void APPCONFIG::Save() {
     }
 }
 
-void BindSettingsToThisThread() { g_settingsThread = GetCurrentThreadId(); }
-
 long SettingsReadsOffTheirThread() { return g_offThreadReads.load(); }
 
 APPCONFIG* GetAppConfig() {

@@ -86,7 +86,5 @@ private:
 // there (a run's settings, a thread's start values). The first caller's thread counts as the
 // window thread; a call from any other thread is counted, for the tests to see.
 APPCONFIG* GetAppConfig();
-// Makes the calling thread the one that owns the live settings.
-void BindSettingsToThisThread();
 // How many calls of GetAppConfig came from another thread since the process started.
 long SettingsReadsOffTheirThread();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ComObject.h"
+#include "KnownFolder.h"
 #include "ExplorerDropServer.h"
 #include "UniqueHandle.h"
 #include "Utf8.h"
@@ -31,13 +32,7 @@ std::string WindowsError(const char* what, DWORD code) {
     return std::string(what) + "（错误 " + std::to_string(code) + (words.empty() ? "" : "：" + words) + "）";
 }
 
-std::string UserSendToFolder() {
-    wchar_t* path = nullptr;
-    std::string folder;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_SendTo, KF_FLAG_CREATE, nullptr, &path))) folder = WideToUtf8(path);
-    CoTaskMemFree(path);
-    return folder;
-}
+std::string UserSendToFolder() { return KnownFolderPath(FOLDERID_SendTo); }
 
 std::wstring KeyPath(const ShellEntryPlaces& places, const std::string& key) {
     return Utf8ToWide(places.classesKey + "\\" + key);

@@ -34,7 +34,6 @@ void RunProgress::ItemEnded(const MediaItem* item, bool failed) {
         if (!failed) ++convertedWithoutLength_;
     }
     ++filesDone_;
-    if (failed) ++failures_;
 }
 
 BatchCounts RunProgress::Counts(int filesTotal, double secondsTotal, ULONGLONG nowMs, int filesToGoWithoutLength) const {

@@ -24,7 +24,6 @@ public:
     // seconds the converters went through: a file that fails at once took no time, however
     // long it is.
     BatchCounts Counts(int filesTotal, double secondsTotal, ULONGLONG nowMs, int filesToGoWithoutLength = 0) const;
-    bool HadFailures() const { return failures_ > 0; }
 
 private:
     struct Running {
@@ -34,7 +33,6 @@ private:
     std::map<const MediaItem*, Running> running_;
     ULONGLONG startMs_ = 0;
     int filesDone_ = 0;
-    int failures_ = 0;
     double secondsDone_ = 0;      // the whole length of every ended item of known length
     double secondsWorked_ = 0;    // the part of it the converters went through
     int endedWithoutLength_ = 0;  // ended items whose length was not known

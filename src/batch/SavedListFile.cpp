@@ -8,6 +8,7 @@
 
 #include "FileBytes.h"
 #include "FileSystem.h"
+#include "KnownFolder.h"
 #include "SavedListText.h"
 #include "UniqueHandle.h"
 #include "Utf8.h"
@@ -36,17 +37,7 @@ UniqueHandle CreateNew(const std::wstring& path) {
 
 }  // namespace
 
-std::string DefaultSavedListFolder() {
-    PWSTR folder = nullptr;
-    std::string path;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, KF_FLAG_CREATE, nullptr, &folder)) && folder) {
-        path = WideToUtf8(folder);
-        if (!path.empty() && path.back() != '\\') path += '\\';
-        path += "Tarnwick\\";
-    }
-    CoTaskMemFree(folder);
-    return path;
-}
+std::string DefaultSavedListFolder() { return ProgramFolderIn(FOLDERID_LocalAppData); }
 
 SavedListFile::SavedListFile(std::string folder) : folder_(std::move(folder)) {
     if (!folder_.empty() && folder_.back() != '\\') folder_ += '\\';

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "PaintManagerUI.h"
+#include "SystemLibrary.h"
 #include "Utf8.h"
 
 namespace {
@@ -33,14 +34,6 @@ int ScreenDpi() {
     const WindowDC screen(nullptr);
     const int dpi = screen.Get() ? GetDeviceCaps(screen.Get(), LOGPIXELSX) : 96;
     return dpi > 0 ? dpi : 96;
-}
-
-// Looked up at run time: older systems have neither call, and the program still starts there.
-template <typename Function>
-Function SystemFunction(const wchar_t* module, const char* name) {
-    HMODULE loaded = GetModuleHandleW(module);
-    if (!loaded) loaded = LoadLibraryW(module);
-    return loaded ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(loaded, name))) : nullptr;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "Catalog.h"
 #include "PathText.h"
@@ -47,9 +48,11 @@ void FitProgressWidth(const ItemRowControls& controls, bool toText) {
     CButtonUI* button = controls.lblProgress;
     int width = controls.progressWidth;
     if (toText && controls.manager) {
-        // A row not yet in the list is measured on the screen's context, with the row's font.
-        const WindowDC screen(nullptr);
-        HDC dc = controls.manager->GetPaintDC() ? controls.manager->GetPaintDC() : screen.Get();
+        // A row not yet in the list is measured on the screen's context, with the row's font;
+        // the screen's is taken only then, not for every row shown.
+        HDC dc = controls.manager->GetPaintDC();
+        std::optional<WindowDC> screen;
+        if (!dc) dc = screen.emplace(nullptr).Get();
         if (dc) {
             // Widths are set in the layout's units: the text is measured in pixels of the
             // manager's DPI, the padding in those of the row's (none before it joins the list).

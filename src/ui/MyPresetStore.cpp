@@ -8,6 +8,7 @@
 
 #include "CustomPresetFile.h"
 #include "FileSystem.h"
+#include "KnownFolder.h"
 #include "Log.h"
 #include "Utf8.h"
 
@@ -29,17 +30,7 @@ MyPresetStore::MyPresetStore(std::string folder) : folder_(std::move(folder)) {
     if (!folder_.empty() && folder_.back() != '\\') folder_ += '\\';
 }
 
-std::string MyPresetStore::DefaultFolder() {
-    PWSTR folder = nullptr;
-    std::string path;
-    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, KF_FLAG_CREATE, nullptr, &folder)) && folder) {
-        path = WideToUtf8(folder);
-        if (!path.empty() && path.back() != '\\') path += '\\';
-        path += "Tarnwick\\";
-    }
-    CoTaskMemFree(folder);
-    return path;
-}
+std::string MyPresetStore::DefaultFolder() { return ProgramFolderIn(FOLDERID_RoamingAppData); }
 
 std::string MyPresetStore::FilePath() const { return folder_.empty() ? std::string() : folder_ + kFileName; }
 

@@ -12,7 +12,9 @@
 #include <cwchar>
 #include <memory>
 
+#include "ComObject.h"
 #include "FolderExists.h"
+#include "KnownFolder.h"
 #include "MediaFileTypes.h"
 #include "SystemLibrary.h"
 #include "Utf8.h"
@@ -20,12 +22,6 @@
 namespace {
 
 constexpr char kFolderTitle[] = "请选择文件夹:";
-
-struct ComRelease {
-    void operator()(IUnknown* object) const { object->Release(); }
-};
-template <typename Interface>
-using ComPointer = std::unique_ptr<Interface, ComRelease>;
 
 struct TaskMemFree {
     void operator()(void* memory) const { CoTaskMemFree(memory); }
@@ -46,13 +42,6 @@ std::string& LastChosenFolder() {
     return folder;
 }
 
-std::string KnownFolderPath(REFKNOWNFOLDERID id) {
-    wchar_t* raw = nullptr;
-    const HRESULT result = SHGetKnownFolderPath(id, KF_FLAG_CREATE, nullptr, &raw);
-    UniqueTaskText path(raw);
-    return SUCCEEDED(result) && path ? WideToUtf8(path.get()) : std::string();
-}
-
 int CALLBACK TreeStarted(HWND dialog, UINT message, LPARAM, LPARAM startFolder) {
     if (message == BFFM_INITIALIZED && startFolder) SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, startFolder);
     return 0;
@@ -67,7 +56,7 @@ std::string BrowseForFolder(HWND owner, const std::string& startFolder) {
         !created) {
         return BrowseForFolderTree(owner, startFolder);
     }
-    ComPointer<IFileOpenDialog> dialog(created);
+    ComPtr<IFileOpenDialog> dialog(created);
     FILEOPENDIALOGOPTIONS options = 0;
     dialog->GetOptions(&options);
     dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST | FOS_NOCHANGEDIR);
@@ -77,14 +66,14 @@ std::string BrowseForFolder(HWND owner, const std::string& startFolder) {
         if (SUCCEEDED(SHCreateItemFromParsingName(ShellFolderPath(startFolder).c_str(), nullptr, IID_IShellItem,
                                                   reinterpret_cast<void**>(&folder))) &&
             folder) {
-            ComPointer<IShellItem> owned(folder);
+            ComPtr<IShellItem> owned(folder);
             dialog->SetFolder(folder);
         }
     }
     if (FAILED(dialog->Show(owner))) return std::string();
     IShellItem* chosen = nullptr;
     if (FAILED(dialog->GetResult(&chosen)) || !chosen) return std::string();
-    ComPointer<IShellItem> result(chosen);
+    ComPtr<IShellItem> result(chosen);
     wchar_t* raw = nullptr;
     if (FAILED(result->GetDisplayName(SIGDN_FILESYSPATH, &raw))) return std::string();
     UniqueTaskText path(raw);
