@@ -40,11 +40,6 @@ double Seconds(const std::function<void()>& work) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 void Report(const char* figure, double value, double baseline, const char* unit) {
     std::printf("%s: %.3f %s vs %.3f %s = %.3fx\n", figure, value, unit, baseline, unit, value / baseline);
     std::fflush(stdout);

@@ -2,15 +2,23 @@
 #pragma once
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "Utf8.h"
 #include "FileSystem.h"
 #include "UniqueHandle.h"
 
 using BenchClock = std::chrono::steady_clock;
+
+// The middle value (the upper one of an even count); 0 for none.
+inline double Median(std::vector<double> samples) {
+    std::sort(samples.begin(), samples.end());
+    return samples.empty() ? 0 : samples[samples.size() / 2];
+}
 
 inline double MillisecondsSince(BenchClock::time_point start) {
     return std::chrono::duration<double, std::milli>(BenchClock::now() - start).count();

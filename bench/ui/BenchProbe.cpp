@@ -13,7 +13,8 @@
 //   convert-overhead-e2e-<n>-run-part  the same turns from the click on 开始转换 (every row
 //                           probed) against the direct conversions alone
 // The file counts are small (a converter start costs Wine a few tenths of a second): the
-// figures carry the count they were measured with. Each side runs in turns; the best turn counts.
+// figures carry the count they were measured with. Each side runs in turns; for the probe
+// figures the best turn counts, for the conversion figures the median of paired turns.
 #include <windows.h>
 
 #include <algorithm>
@@ -48,7 +49,9 @@ constexpr int kProbeFiles = 40;
 constexpr int kAllRowsFiles = 500;
 constexpr int kConvertFiles = 12;
 constexpr int kTurns = 2;
-constexpr int kConvertTurns = 3;
+// Each turn of a side lasts about a second, and on a shared machine the same turn varies by a
+// tenth from one moment to the next: many turns, paired.
+constexpr int kConvertTurns = 10;
 constexpr double kPhaseLimitMs = 600000;
 
 bool PumpUntil(const std::function<bool()>& done, double limitMs = kPhaseLimitMs) {
@@ -111,6 +114,24 @@ void PrintBest(const std::string& figure, const std::vector<double>& program, co
         std::printf("%s: %.1f s vs %.1f s = %.2fx\n", figure.c_str(), value / 1000, baseline / 1000,
                     baseline > 0 ? value / baseline : 0.0);
     }
+    std::fflush(stdout);
+}
+
+// Turn i of each side ran back to back, so both met the same moment of a shared machine: the
+// figure is the median of the turns' own ratios, with the median times beside it.
+void PrintPairedMedian(const std::string& figure, const std::vector<double>& program,
+                       const std::vector<double>& direct, const char* failure) {
+    std::vector<double> ratios;
+    for (size_t i = 0; i < program.size() && i < direct.size(); ++i) {
+        if (program[i] < 0) {
+            std::printf("%s: failed (%s)\n", figure.c_str(), failure);
+            std::fflush(stdout);
+            return;
+        }
+        if (direct[i] > 0) ratios.push_back(program[i] / direct[i]);
+    }
+    std::printf("%s: %.2f s vs %.2f s = %.2fx (median of %d paired turns)\n", figure.c_str(), Median(program) / 1000,
+                Median(direct) / 1000, Median(ratios), static_cast<int>(ratios.size()));
     std::fflush(stdout);
 }
 
@@ -196,15 +217,18 @@ void ConvertFigure(Bench& bench, const std::string& script, const std::string& f
                    int convertThreads) {
     LoadScriptFile(script.c_str());
     std::vector<double> program, direct, programRun, directRun;
-    for (int turn = 0; turn < kConvertTurns; ++turn) {
+    // The command lines the first run built, for the same outputs: the direct side runs those.
+    std::vector<std::string> commands;
+    auto timeProgram = [&] {
         double probeMs = 0;
         const double programMs = bench.DropProbeAndConvert(folder, files.size(), &probeMs);
         program.push_back(programMs);
         programRun.push_back(programMs < 0 ? -1 : programMs - probeMs);
         EmptyFolder(output);
-        // The same command lines the run built, for the same outputs.
-        const std::vector<std::string> commands = bench.ConvertCommands();
+        if (commands.empty()) commands = bench.ConvertCommands();
         bench.Clear();
+    };
+    auto timeDirect = [&] {
         const auto start = BenchClock::now();
         ProbeDirectly(files, probeThreads);
         const auto converting = BenchClock::now();
@@ -212,10 +236,21 @@ void ConvertFigure(Bench& bench, const std::string& script, const std::string& f
         direct.push_back(MillisecondsSince(start));
         directRun.push_back(MillisecondsSince(converting));
         EmptyFolder(output);
+    };
+    // Each side goes first in every other turn, so that neither always meets a machine the
+    // other has just warmed or loaded.
+    for (int turn = 0; turn < kConvertTurns; ++turn) {
+        if (turn % 2 == 0) {
+            timeProgram();
+            timeDirect();
+        } else {
+            timeDirect();
+            timeProgram();
+        }
     }
     const std::string figure = "convert-overhead-e2e-" + std::to_string(files.size());
-    PrintBest(figure, program, direct, "the run did not end in time");
-    PrintBest(figure + "-run-part", programRun, directRun, "the run did not end in time");
+    PrintPairedMedian(figure, program, direct, "the run did not end in time");
+    PrintPairedMedian(figure + "-run-part", programRun, directRun, "the run did not end in time");
 }
 
 int ShellOpenNothing(const std::string&, int) { return 33; }

@@ -46,12 +46,14 @@ inline void PumpWindowMessages() {
 // Pumps until done() holds; false when limitMs passed first.
 inline bool PumpWindowUntil(const std::function<bool()>& done, double limitMs) {
     const auto start = BenchClock::now();
-    while (!done()) {
-        if (MillisecondsSince(start) > limitMs) return false;
+    // Checked right after each pump, so that the moment a message makes done() hold is the
+    // moment measured, not the end of the next wait.
+    for (;;) {
         PumpWindowMessages();
+        if (done()) return true;
+        if (MillisecondsSince(start) > limitMs) return false;
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
     }
-    return true;
 }
 
 // The drop of one path, for WM_DROPFILES (the window frees it).

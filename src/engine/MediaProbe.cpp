@@ -181,9 +181,24 @@ void SetProbePicturePreparer(ProbePicturePreparer preparer) {
     g_preparer = std::move(preparer);
 }
 
-unsigned long MediaLoader(MediaItem* item, const std::string& ffmpegPath) {
-    if (!item) return 0;
-    HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+// Each half initialises the thread's apartment for itself (the picture is decoded through COM):
+// the halves may run on different threads.
+class ThreadApartment {
+public:
+    ThreadApartment() : result_(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+    ~ThreadApartment() {
+        if (SUCCEEDED(result_)) CoUninitialize();
+    }
+    ThreadApartment(const ThreadApartment&) = delete;
+    ThreadApartment& operator=(const ThreadApartment&) = delete;
+
+private:
+    HRESULT result_;
+};
+
+void ProbeItem(MediaItem* item, const std::string& ffmpegPath) {
+    if (!item) return;
+    const ThreadApartment apartment;
     const DWORD start = GetTickCount();
     bool timedOut = false;
     const DWORD limit = g_probeTimeLimitMs.load();
@@ -202,9 +217,20 @@ unsigned long MediaLoader(MediaItem* item, const std::string& ffmpegPath) {
     item->probeTimedOut = timedOut;
     const StreamKinds streams = ReadReportSections(input).InputStreams();
     item->probeUnreadable = !timedOut && !streams.video && !streams.audio;
-    if (!timedOut) PreparePicture(*item);
-    if (SUCCEEDED(com)) CoUninitialize();
+}
+
+void FinishProbedItem(MediaItem* item) {
+    if (!item) return;
+    {
+        const ThreadApartment apartment;
+        if (!item->probeTimedOut) PreparePicture(*item);
+    }
     ReportProbedItem(item->shared_from_this());
+}
+
+unsigned long MediaLoader(MediaItem* item, const std::string& ffmpegPath) {
+    ProbeItem(item, ffmpegPath);
+    FinishProbedItem(item);
     return 0;
 }
 

@@ -67,8 +67,9 @@ std::string InputPartOfReport(const std::string& report);
 // ended early) tells nothing about the file.
 bool ReportOpenedSource(const std::string& report);
 
-// Runs on the probe worker once the picture has been grabbed, before the report goes to the
-// window: the window's side decodes and fits the picture there (sets item.picture). Empty: none.
+// Runs in the background once the picture has been grabbed, before the report goes to the
+// window (FinishProbedItem): the window's side decodes and fits the picture there (sets
+// item.picture). Empty: none.
 using ProbePicturePreparer = std::function<void(MediaItem& item)>;
 void SetProbePicturePreparer(ProbePicturePreparer preparer);
 
@@ -77,6 +78,12 @@ void SetProbePicturePreparer(ProbePicturePreparer preparer);
 // duration, videoSize, thumbPath, probeTimedOut and probeUnreadable, and hands the item to the
 // window's next batch of probe results (ReportProbedItem, ProbePool.h). Returns 0.
 unsigned long MediaLoader(MediaItem* item, const std::string& ffmpegPath);
+// MediaLoader's two halves, which the program's pool runs on different threads: the tool's
+// part, on the probe worker (every field but the picture), and what follows it (the picture
+// prepared unless the probe timed out, then the report). The item is held by a shared
+// reference throughout.
+void ProbeItem(MediaItem* item, const std::string& ffmpegPath);
+void FinishProbedItem(MediaItem* item);
 // The window thread, right after the item's row is in: queues the item's probe in the
 // program's probe pool (once), with the settings' converter. The item must be held by a
 // shared reference (the list's).

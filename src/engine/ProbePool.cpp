@@ -33,7 +33,9 @@ void DropAllQueuedProbes() {
     for (ProbePool* pool : *pools) pool->DropAll();
 }
 
-ProbePool::ProbePool(int workers, Probe probe) : probe_(std::move(probe)) {
+ProbePool::ProbePool(int workers, Probe probe, Finish finish) : probe_(std::move(probe)), finish_(std::move(finish)) {
+    // A finisher that cannot be started leaves the finishing to each worker.
+    if (finish_ && !finisher_.Start([this] { FinishWork(); })) finish_ = Finish();
     threads_.resize(static_cast<size_t>(std::max(1, workers)));
     for (ProgramThread& thread : threads_) thread.Start([this] { Work(); });
     Pools().Lock()->push_back(this);
@@ -53,6 +55,47 @@ ProbePool::~ProbePool() {
     }
     wake_.notify_all();
     threads_.clear();  // joins them
+    StopFinisher();
+}
+
+void ProbePool::StopFinisher() {
+    if (!finisher_.Joinable()) return;
+    std::deque<MediaItemRef> left;
+    {
+        std::lock_guard<std::mutex> guard(finishLock_);
+        finisherStopping_ = true;
+        left.swap(finishing_);
+    }
+    finishWake_.notify_all();
+    finisher_.Join();
+    for (const MediaItemRef& item : left) item->probeState = ProbeState::kNotQueued;
+}
+
+void ProbePool::HandToFinisher(MediaItemRef item) {
+    {
+        std::lock_guard<std::mutex> guard(finishLock_);
+        finishing_.push_back(std::move(item));
+    }
+    finishWake_.notify_one();
+}
+
+void ProbePool::FinishWork() {
+    for (;;) {
+        MediaItemRef item;
+        {
+            std::unique_lock<std::mutex> guard(finishLock_);
+            finishWake_.wait(guard, [this] { return finisherStopping_ || !finishing_.empty(); });
+            if (finisherStopping_) return;
+            item = std::move(finishing_.front());
+            finishing_.pop_front();
+        }
+        try {
+            finish_(item);
+        } catch (const std::exception& error) {
+            ReportThreadException(error.what());  // the finisher goes on with the next item
+            item->probeState = ProbeState::kDone;
+        }
+    }
 }
 
 void ProbePool::Queue(const MediaItemRef& item, const std::string& ffmpegPath) { Queue(&item, 1, ffmpegPath); }
@@ -159,8 +202,10 @@ void ProbePool::Work() {
             peakRunning_ = std::max(peakRunning_, ++running_);
             ffmpegPath = ffmpegPath_;
         }
+        bool probed = false;
         try {
             probe_(item, ffmpegPath);
+            probed = true;
         } catch (const std::exception& error) {
             ReportThreadException(error.what());  // the worker goes on with the next probe
             item->probeState = ProbeState::kDone;
@@ -169,6 +214,7 @@ void ProbePool::Work() {
             std::lock_guard<std::mutex> guard(lock_);
             --running_;
         }
+        if (probed && finish_) HandToFinisher(std::move(item));
         item.reset();  // the last reference, when the item was removed meanwhile
     }
 }
@@ -219,6 +265,7 @@ void ReportProbedItem(MediaItemRef item) {
 ProbePool& GetProbePool() {
     static ProbePool* const pool = new ProbePool(
         GetAppConfig()->maxprobe,
-        [](const MediaItemRef& item, const std::string& ffmpegPath) { MediaLoader(item.get(), ffmpegPath); });
+        [](const MediaItemRef& item, const std::string& ffmpegPath) { ProbeItem(item.get(), ffmpegPath); },
+        [](const MediaItemRef& item) { FinishProbedItem(item.get()); });
     return *pool;
 }

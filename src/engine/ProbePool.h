@@ -1,10 +1,13 @@
 // The probe pool: a fixed number of worker threads that probe the list's items one after the
 // other, in the order they were queued (the list's order), with the rows a person looks at
 // moved to the front. Whatever the size of a batch, the program runs no more probes, and so
-// no more ffmpeg.exe children, than it has workers.
+// no more ffmpeg.exe children, than it has workers. What follows a probe once the tool has
+// answered (the picture fitted, the window told) may run on a finishing thread of its own, so
+// that a worker starts the next item's tool at once.
 #pragma once
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -21,8 +24,13 @@ public:
     // in the program); the item's state becomes kDone when its report has been handled
     // (ReportProbedItem), or at once when the probe throws.
     using Probe = std::function<void(const MediaItemRef&, const std::string& ffmpegPath)>;
-    ProbePool(int workers, Probe probe);
-    // Drops what is queued, waits for the running probes and ends the workers.
+    // finish, when given, takes each item after its probe, one item after the other in the
+    // order the probes ended, on the pool's finishing thread; the item's state becomes kDone
+    // as described for probe, from finish instead.
+    using Finish = std::function<void(const MediaItemRef&)>;
+    ProbePool(int workers, Probe probe, Finish finish = Finish());
+    // Drops what is queued, waits for the running probes and the running finish and ends the
+    // threads; items still waiting to be finished go back to kNotQueued, as queued ones do.
     ~ProbePool();
     ProbePool(const ProbePool&) = delete;
     ProbePool& operator=(const ProbePool&) = delete;
@@ -60,8 +68,17 @@ private:
     // Bumped probes first, then by the order of queuing.
     using Key = std::pair<int, uint64_t>;
     void Work();
+    void FinishWork();
+    void HandToFinisher(MediaItemRef item);
+    void StopFinisher();
 
     Probe probe_;
+    Finish finish_;
+    std::mutex finishLock_;
+    std::condition_variable finishWake_;
+    std::deque<MediaItemRef> finishing_;
+    bool finisherStopping_ = false;
+    ProgramThread finisher_;
     std::mutex lock_;
     std::string ffmpegPath_;  // the latest Queue's
     std::condition_variable wake_;
@@ -82,14 +99,15 @@ void DropQueuedProbe(const MediaItem* item);
 void DropAllQueuedProbes();
 
 // Hands a probed item to the main window in a batch (kItemsProbedMessage, wParam the count,
-// lParam a const std::vector<MediaItemRef>* held through the blocking send), from the probe
-// worker that wrote its fields. When no batch is on its way this worker sends one, with every
-// item handed over until the window takes it, and again for those handed over meanwhile; the
-// other workers go on probing. Each item's state becomes kDone once its batch has been handled.
+// lParam a const std::vector<MediaItemRef>* held through the blocking send), from the thread
+// that finished it. When no batch is on its way this thread sends one, with every item handed
+// over until the window takes it, and again for those handed over meanwhile; the other
+// threads go on. Each item's state becomes kDone once its batch has been handled.
 // A window that does not take batches (it answers the batch with 0) gets each item as
 // UM_ITEM_PROBED (wParam 0, lParam the item), one blocking send after the other.
 void ReportProbedItem(MediaItemRef item);
 
-// The program's pool, made on first use with maxprobe workers and the media loader as its
-// probe; never destroyed (probes still running at exit end with the process).
+// The program's pool, made on first use with maxprobe workers running the media loader's
+// tool part and its finishing thread the rest; never destroyed (probes still running at exit
+// end with the process).
 ProbePool& GetProbePool();

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "AppConfig.h"
 #include "EngineFixture.h"
@@ -10,6 +11,7 @@
 #include "MediaProbe.h"
 #include "ProbePool.h"
 #include "ProcessRunner.h"
+#include "UniqueHandle.h"
 #include "WindowMessages.h"
 
 namespace {
@@ -271,6 +273,33 @@ TEST_F(ProbePoolTest, WorkersProbeWithTheConverterTheyWereGivenAndReadNoSettings
     ASSERT_TRUE(probed);
     for (const MediaItemRef& row : rows) EXPECT_EQ("00:01:05", row->duration) << row->fileName;
     EXPECT_EQ(offThreadReads, SettingsReadsOffTheirThread());
+}
+
+// What follows the tool's part (the picture, the report) is the finishing thread's: while one
+// item's finish is held up, the worker has already run the tools of the next ones, and the
+// held-up item is still reported first.
+TEST_F(ProbePoolTest, AWorkerGoesOnToTheNextToolWhileAnItemIsBeingFinished) {
+    std::vector<MediaItemRef> rows = ImportRows(3, "");
+    UniqueHandle release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::atomic<int> toolsRun{0};
+    auto probe = [&](const MediaItemRef& item, const std::string& ffmpegPath) {
+        ProbeItem(item.get(), ffmpegPath);
+        ++toolsRun;
+    };
+    auto finish = [&](const MediaItemRef& item) {
+        if (item == rows[0]) WaitForSingleObject(release.Get(), 30000);
+        FinishProbedItem(item.get());
+    };
+    ProbePool pool(1, probe, finish);
+    for (const MediaItemRef& row : rows) pool.Queue(row, GetFfmpegPath());
+    for (int i = 0; i < 3000 && toolsRun.load() < 3; ++i) Sleep(10);
+    EXPECT_EQ(3, toolsRun.load()) << "every tool ran while the first item's finish was held up";
+    EXPECT_EQ(0u, sink_->Records(UM_ITEM_PROBED).size());
+    EXPECT_EQ(ProbeState::kRunning, rows[0]->probeState.load()) << "done only once reported";
+    SetEvent(release.Get());
+    ASSERT_TRUE(sink_->WaitForCount(UM_ITEM_PROBED, rows.size(), 30000));
+    EXPECT_EQ((std::vector<std::string>{"p0.mp4", "p1.mp4", "p2.mp4"}), ProbedNames());
+    EXPECT_EQ("00:01:05", rows[2]->duration);
 }
 
 TEST_F(ProbePoolTest, AProbeThatRunsTooLongIsEndedAndCountsAsUnreadable) {

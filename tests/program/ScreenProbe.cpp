@@ -5,6 +5,7 @@
 //   screenprobe controls NAME...     NAME left top right bottom, at the skin's 800 x 500 layout
 //   screenprobe main SECONDS         left top width height of the program window's client area
 //   screenprobe popup SECONDS        left top right bottom of a popup once it and its shadow show
+//                                    and it holds the keyboard focus
 //   screenprobe gone SECONDS         waits until no popup is left
 //   screenprobe close SECONDS        closes the program window and waits until it is gone
 //   screenprobe question SECONDS     once the program's message box shows, three lines: its X window
@@ -103,13 +104,21 @@ int Main(int seconds) {
     return 0;
 }
 
+// Keys go to the focus of the thread that has the foreground; a popup that shows before it
+// takes the focus would let a key typed at once reach the main window instead.
+bool HoldsKeyboard(HWND popup) {
+    GUITHREADINFO info = {sizeof info};
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(popup, nullptr), &info)) return false;
+    return info.hwndFocus == popup || IsChild(popup, info.hwndFocus);
+}
+
 int OpenPopup(int seconds) {
     Popup found;
     if (!WaitFor(
             [](void* out) {
                 auto* popup = static_cast<Popup*>(out);
                 *popup = FindPopup();
-                return popup->popup && popup->shadow;
+                return popup->popup && popup->shadow && HoldsKeyboard(popup->popup);
             },
             &found, seconds)) {
         return 2;
