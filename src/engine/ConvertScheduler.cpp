@@ -3,6 +3,9 @@
 
 #include <objbase.h>
 
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -17,15 +20,62 @@ namespace {
 
 std::function<void()> g_runHook;
 
-// The window locks 开始转换 and 清空 from the begin message to the end message, so the end
-// message goes out however the run ends, an exception included, and only after every worker
-// has been joined.
+// The window locks 开始转换 and 清空 from the begin message to the end message, so once the
+// begin has gone out the end message goes out however the run ends, an exception included, and
+// only after every worker has been joined.
 class RunEndMessage {
 public:
     RunEndMessage() = default;
     RunEndMessage(const RunEndMessage&) = delete;
     RunEndMessage& operator=(const RunEndMessage&) = delete;
-    ~RunEndMessage() { SendToMainWindow(UM_CONVERT_END, static_cast<WPARAM>(-1), 0); }
+    ~RunEndMessage() {
+        if (begun_) SendToMainWindow(UM_CONVERT_END, static_cast<WPARAM>(-1), 0);
+    }
+    void Begun() { begun_ = true; }
+
+private:
+    bool begun_ = false;
+};
+
+// The workers are started before the run's begin goes to the window, so that starting them
+// costs nothing while the window takes the begin in; each waits here until the coordinator lets
+// it claim rows, which is only after the begin's handler has reset the next-row counter.
+class WorkerGate {
+public:
+    void Open(bool convert) {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (open_) return;
+            open_ = true;
+            convert_ = convert;
+        }
+        opened_.notify_all();
+    }
+    // Whether the worker is to convert: false when the run failed before it began.
+    bool Wait() {
+        std::unique_lock<std::mutex> guard(lock_);
+        opened_.wait(guard, [this] { return open_; });
+        return convert_;
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable opened_;
+    bool open_ = false;
+    bool convert_ = false;
+};
+
+// Opens the gate as failed when the coordinator leaves without having opened it, before the
+// workers waiting there are joined.
+class GateCloser {
+public:
+    explicit GateCloser(std::shared_ptr<WorkerGate> gate) : gate_(std::move(gate)) {}
+    GateCloser(const GateCloser&) = delete;
+    GateCloser& operator=(const GateCloser&) = delete;
+    ~GateCloser() { gate_->Open(false); }
+
+private:
+    std::shared_ptr<WorkerGate> gate_;
 };
 
 }  // namespace
@@ -54,24 +104,32 @@ DWORD ConvertWorker(HWND, const ConvertSettings& settings, HANDLE finishEvent) {
 }
 
 DWORD ConvertCoordinator(HWND window, const ConvertSettings& settings, HANDLE finishEvent) {
-    SendToMainWindow(UM_SET_STATUS, 1, reinterpret_cast<LPARAM>("正在转换，请稍等……"));
-    // When this returns the window has set the next-row counter to 0; no worker exists yet.
-    SendToMainWindow(UM_CONVERT_BEGIN, static_cast<WPARAM>(-1), 0);
     RunEndMessage endMessage;
+    // Declared after the end message, so that an exception joins the workers (each thread's
+    // owner joins it) before the window hears that the run has ended; the closer, declared
+    // after them, lets them go before they are joined.
+    const auto gate = std::make_shared<WorkerGate>();
+    std::vector<ProgramThread> workers;
+    const GateCloser closer(gate);
+    for (int i = 0; i < settings.maxthread; ++i) {
+        ProgramThread worker;
+        // A worker that cannot be started is left out; the others carry the run.
+        if (worker.Start([gate, window, &settings, finishEvent] {
+                if (gate->Wait()) ConvertWorker(window, settings, finishEvent);
+            })) {
+            workers.push_back(std::move(worker));
+        }
+    }
+
+    SendToMainWindow(UM_SET_STATUS, 1, reinterpret_cast<LPARAM>("正在转换，请稍等……"));
+    // When this returns the window has set the next-row counter to 0; no worker has claimed a row.
+    SendToMainWindow(UM_CONVERT_BEGIN, static_cast<WPARAM>(-1), 0);
+    endMessage.Begun();
 
     LoadScriptFile((settings.programFolder + "data\\param.lua").c_str());  // a failure is reported by the host
     if (g_runHook) g_runHook();
 
-    // Declared after the end message, so that an exception joins the workers (each thread's
-    // owner joins it) before the window hears that the run has ended.
-    std::vector<ProgramThread> workers;
-    for (int i = 0; i < settings.maxthread; ++i) {
-        ProgramThread worker;
-        // A worker that cannot be started is left out; the others carry the run.
-        if (worker.Start([window, &settings, finishEvent] { ConvertWorker(window, settings, finishEvent); })) {
-            workers.push_back(std::move(worker));
-        }
-    }
+    gate->Open(true);
     for (ProgramThread& worker : workers) worker.Join();
     return 0;
 }
