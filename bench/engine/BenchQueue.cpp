@@ -58,10 +58,10 @@ void ListRows(const std::string& base) {
         InsertItemRow(listed);
     }
     for (int i = 0; i < kRows / 2; ++i) {
-        MediaItem* claimed = nullptr;
+        MediaItemRef claimed;
         if (!ClaimNextRow(&claimed)) break;
         const std::string output = "D:\\转换后的视频\\" + claimed->fileName + ".mp4";
-        NoteMadeOutput(claimed, {output, {0x1234ABCD, 0x10000, static_cast<DWORD>(i)}});
+        NoteMadeOutput(claimed.get(), {output, {0x1234ABCD, 0x10000, static_cast<DWORD>(i)}});
         if (i >= kRows / 2 - 3) continue;  // still converting
         if (i % 10 == 1) {
             claimed->convertOutcome = ConvertOutcome::kFailed;
@@ -72,7 +72,7 @@ void ListRows(const std::string& base) {
         } else {
             claimed->outputPath = output;
         }
-        FinishClaim(claimed, i % 10 != 1 && i % 10 != 2);
+        FinishClaim(claimed.get(), i % 10 != 1 && i % 10 != 2);
     }
 }
 
@@ -86,9 +86,9 @@ void MoveRunOn(int round) {
     for (MediaItem* item : converting) {
         item->outputPath = "D:\\转换后的视频\\" + item->fileName + ".mp4";
         FinishClaim(item, true);
-        MediaItem* claimed = nullptr;
+        MediaItemRef claimed;
         if (!ClaimNextRow(&claimed)) continue;
-        NoteMadeOutput(claimed, {"D:\\转换后的视频\\" + claimed->fileName + ".mp4",
+        NoteMadeOutput(claimed.get(), {"D:\\转换后的视频\\" + claimed->fileName + ".mp4",
                                  {0x1234ABCD, 0x20000, static_cast<DWORD>(round)}});
     }
 }

@@ -88,10 +88,17 @@ bool IsSet(HANDLE event) { return event && WaitForSingleObject(event, 0) == WAIT
 
 DWORD ConvertWorker(HWND, const ConvertSettings& settings, HANDLE finishEvent) {
     HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    MediaItem* item = nullptr;
-    // A stopped run, or one asked to finish what it converts, claims no further row: rows not
-    // yet started stay waiting.
-    while (!settings.Stopped() && !IsSet(finishEvent) && ClaimNextRow(&item)) {
+    // The worker's hold on the item it converts, so that it cannot go while it is converted;
+    // let go at the next claim. A local, never a thread_local: a thread-local object with a
+    // destructor can leave the runtime's exit waiting for ever for a lock its cleanup took.
+    MediaItemRef claimed;
+    for (;;) {
+        // Let go outside the list's lock: an item removed meanwhile is freed here.
+        claimed.reset();
+        // A stopped run, or one asked to finish what it converts, claims no further row: rows
+        // not yet started stay waiting.
+        if (settings.Stopped() || IsSet(finishEvent) || !ClaimNextRow(&claimed)) break;
+        MediaItem* item = claimed.get();
         if (!item) continue;
         ConvertItem(item, settings);  // outside the lock
         // A file skipped because its output name was taken is done too: the next run would

@@ -270,11 +270,3 @@ const MadeOutput* FindMadeOutput(const ItemListState& list, const MediaItem* ite
     return found == list.madeOutputs.end() ? nullptr : &found->second;
 }
 
-bool ClaimNextRow(MediaItem** item, int* rowIndex) {
-    // The worker's hold on the item it converts: released by its next claim or when it ends.
-    thread_local MediaItemRef claimed;
-    claimed.reset();
-    const bool got = ClaimNextRow(&claimed, rowIndex);
-    *item = claimed.get();
-    return got;
-}

@@ -131,6 +131,3 @@ void NoteMadeOutput(const MediaItem* item, MadeOutput output);
 // With the list locked: the item's noted output, or null.
 const MadeOutput* FindMadeOutput(const ItemListState& list, const MediaItem* item);
 
-// The same for callers that keep a plain pointer: the claimed item stays alive until this
-// thread claims again (or ends), so that it cannot go while this thread converts it.
-bool ClaimNextRow(MediaItem** item, int* rowIndex = nullptr);

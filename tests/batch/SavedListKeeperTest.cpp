@@ -60,11 +60,11 @@ TEST_F(Keeper, SavesAChangeAtOnceAndFurtherOnesAtMostEveryTwoSeconds) {
 
     // A row's state is a change too.
     now_ += 2000;
-    MediaItem* claimed = nullptr;
+    MediaItemRef claimed;
     ASSERT_TRUE(ClaimNextRow(&claimed));
     EXPECT_TRUE(keeper.SaveIfDue());
     EXPECT_EQ(SavedRowState::kConverting, Saved(keeper).list.rows[0].state);
-    FinishClaim(claimed, true);
+    FinishClaim(claimed.get(), true);
 
     // An emptied list leaves nothing to offer.
     now_ += 2000;
@@ -116,9 +116,9 @@ TEST_F(Keeper, ANormalCloseKeepsTheListOnlyWhileRowsAreLeft) {
             // The conversions end within 2 s of that save: the close saves what it sees.
             now_ += 100;
             for (int i = 0; i < test.converted; ++i) {
-                MediaItem* claimed = nullptr;
+                MediaItemRef claimed;
                 ASSERT_TRUE(ClaimNextRow(&claimed));
-                FinishClaim(claimed, true);
+                FinishClaim(claimed.get(), true);
             }
             keeper.CloseNormally();
             EXPECT_FALSE(keeper.SaveIfDue()) << "nothing is saved after the close";

@@ -29,9 +29,9 @@ TEST_F(LiveList, ASnapshotSaysWhereEveryRowStands) {
     Add("C:\\片\\五.mp4");
     const FileIdentity made{1, 2, 3};
     auto claim = [](MediaItem* expected) {
-        MediaItem* claimed = nullptr;
+        MediaItemRef claimed;
         ASSERT_TRUE(ClaimNextRow(&claimed));
-        ASSERT_EQ(expected, claimed);
+        ASSERT_EQ(expected, claimed.get());
     };
     claim(converted);
     NoteMadeOutput(converted, {"D:\\一.mp3", made});
@@ -94,7 +94,7 @@ TEST_F(LiveList, EveryChangeOfWhatIsSavedIsCounted) {
     };
     MediaItem* item = Add("C:\\a.mp4");
     EXPECT_TRUE(changed()) << "row added";
-    MediaItem* claimed = nullptr;
+    MediaItemRef claimed;
     ASSERT_TRUE(ClaimNextRow(&claimed));
     EXPECT_TRUE(changed()) << "claimed";
     NoteMadeOutput(item, {"D:\\a.mp3", {}});
@@ -135,9 +135,9 @@ TEST_F(LiveList, ASavedLineIsMadeAgainWhenItsRowChanges) {
         text = encoded.text;
     };
     auto claim = [](MediaItem* expected) {
-        MediaItem* claimed = nullptr;
+        MediaItemRef claimed;
         ASSERT_TRUE(ClaimNextRow(&claimed));
-        ASSERT_EQ(expected, claimed);
+        ASSERT_EQ(expected, claimed.get());
     };
     // As the worker ends a conversion: its outcome written while claimed, then the claim finished.
     auto finish = [&](ConvertOutcome outcome, const char* failure, const char* output) {
