@@ -227,6 +227,9 @@ void ConvertFigure(Bench& bench, const std::string& script, const std::string& f
         EmptyFolder(output);
         if (commands.empty()) commands = bench.ConvertCommands();
         bench.Clear();
+        // The start button ignores a click within the double-click time of its change (the
+        // run's end changed it): a person's next start comes later, and so does the next turn's.
+        PumpUntil([] { return false; }, GetDoubleClickTime());
     };
     auto timeDirect = [&] {
         const auto start = BenchClock::now();
