@@ -227,9 +227,6 @@ void ConvertFigure(Bench& bench, const std::string& script, const std::string& f
         EmptyFolder(output);
         if (commands.empty()) commands = bench.ConvertCommands();
         bench.Clear();
-        // The start button ignores a click within the double-click time of its change (the
-        // run's end changed it): a person's next start comes later, and so does the next turn's.
-        PumpUntil([] { return false; }, GetDoubleClickTime());
     };
     auto timeDirect = [&] {
         const auto start = BenchClock::now();
@@ -242,13 +239,15 @@ void ConvertFigure(Bench& bench, const std::string& script, const std::string& f
     };
     // Each side goes first in every other turn, so that neither always meets a machine the
     // other has just warmed or loaded.
+    // Every turn starts after the same pause: the start button ignores a click within the
+    // double-click time of its change (the run's end changed it), as a person's next start
+    // comes later, and the side without the button gets the same rest.
+    auto rest = [] { PumpUntil([] { return false; }, GetDoubleClickTime()); };
     for (int turn = 0; turn < kConvertTurns; ++turn) {
-        if (turn % 2 == 0) {
-            timeProgram();
-            timeDirect();
-        } else {
-            timeDirect();
-            timeProgram();
+        for (const auto& side : turn % 2 == 0 ? std::vector<std::function<void()>>{timeProgram, timeDirect}
+                                              : std::vector<std::function<void()>>{timeDirect, timeProgram}) {
+            rest();
+            side();
         }
     }
     const std::string figure = "convert-overhead-e2e-" + std::to_string(files.size());
