@@ -47,9 +47,9 @@ enum : UINT {
     // posted to the main window by its preview fitter: previews fitted again are ready to be shown.
     kPreviewsFittedMessage = WM_APP + 6,
     // wParam the number of items, lParam a const std::vector<MediaItemRef>* of probed items (the
-    // sending probe worker's, held through the send): the batched form of UM_ITEM_PROBED, each
-    // item handled as UM_ITEM_PROBED would handle it. A worker sends one only when none is on
-    // its way, so the window is woken once per batch, not once per probe.
+    // sending thread's, held through the send): the batched form of UM_ITEM_PROBED, each item
+    // handled as UM_ITEM_PROBED would handle it. A thread sends one only when none is on its
+    // way, so the window is woken once per batch, not once per probe.
     kItemsProbedMessage = WM_APP + 7,
 };
 

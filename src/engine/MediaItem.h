@@ -17,7 +17,7 @@ struct MediaItemView {
     virtual ~MediaItemView() = default;
 };
 
-// The window's ready preview picture, decoded and fitted on the probe worker so that the window
+// The window's ready preview picture, decoded and fitted in the background so that the window
 // never decodes one. The engine only carries it.
 struct MediaItemPicture {
     virtual ~MediaItemPicture() = default;
@@ -95,7 +95,7 @@ struct MediaItem : std::enable_shared_from_this<MediaItem> {
     std::vector<std::string> pictureFiles;
 
     std::unique_ptr<MediaItemView> view;  // the row's controls, owned; set by the window
-    // Written on the probe worker before UM_ITEM_PROBED; null when there is no readable picture.
+    // Written in the background before UM_ITEM_PROBED; null when there is no readable picture.
     std::shared_ptr<MediaItemPicture> picture;
 
     // Where the item's probe is: queued once by the window, run by the probe pool, done once
