@@ -221,7 +221,7 @@ std::string AssembleCommand(const MediaItem& item, const ConvertSettings& settin
     const EncParamInfo& preset = plan.preset;
     const std::string source = exactPaths ? ExtendedLengthPathText(item.filePath) : item.filePath;
     const std::string output = exactPaths ? ExtendedLengthPathText(outputPath) : outputPath;
-    std::string command = "\"" + settings.programFolder + "ffmpeg.exe\" -i \"" + source + "\" ";
+    std::string command = "\"" + FfmpegPathIn(settings.programFolder) + "\" -i \"" + source + "\" ";
     command += " -threads 2 ";
     if (!scriptArgs.empty()) {
         command += " " + scriptArgs + " ";
@@ -324,7 +324,7 @@ void ConvertOne(MediaItem& item, const ConvertSettings& settings) {
         child = run(scriptArgs);
     }
     const bool toolMissing = child.end == ChildEnd::kNotStarted &&
-                             GetPathAttributes(settings.programFolder + "ffmpeg.exe") == INVALID_FILE_ATTRIBUTES;
+                             GetPathAttributes(FfmpegPathIn(settings.programFolder)) == INVALID_FILE_ATTRIBUTES;
     const unsigned long code = toolMissing                           ? ERROR_FILE_NOT_FOUND
                                : child.end == ChildEnd::kNotStarted ? child.startError
                                                                     : child.exitCode;
