@@ -244,11 +244,10 @@ void ConvertFigure(Bench& bench, const std::string& script, const std::string& f
     // comes later, and the side without the button gets the same rest.
     auto rest = [] { PumpUntil([] { return false; }, GetDoubleClickTime()); };
     for (int turn = 0; turn < kConvertTurns; ++turn) {
-        for (const auto& side : turn % 2 == 0 ? std::vector<std::function<void()>>{timeProgram, timeDirect}
-                                              : std::vector<std::function<void()>>{timeDirect, timeProgram}) {
-            rest();
-            side();
-        }
+        rest();
+        if (turn % 2 == 0) timeProgram(); else timeDirect();
+        rest();
+        if (turn % 2 == 0) timeDirect(); else timeProgram();
     }
     const std::string figure = "convert-overhead-e2e-" + std::to_string(files.size());
     PrintPairedMedian(figure, program, direct, "the run did not end in time");

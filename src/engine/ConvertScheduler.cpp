@@ -4,7 +4,6 @@
 #include <objbase.h>
 
 #include <condition_variable>
-#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -69,13 +68,13 @@ private:
 // workers waiting there are joined.
 class GateCloser {
 public:
-    explicit GateCloser(std::shared_ptr<WorkerGate> gate) : gate_(std::move(gate)) {}
+    explicit GateCloser(WorkerGate& gate) : gate_(gate) {}
     GateCloser(const GateCloser&) = delete;
     GateCloser& operator=(const GateCloser&) = delete;
-    ~GateCloser() { gate_->Open(false); }
+    ~GateCloser() { gate_.Open(false); }
 
 private:
-    std::shared_ptr<WorkerGate> gate_;
+    WorkerGate& gate_;
 };
 
 }  // namespace
@@ -113,16 +112,17 @@ DWORD ConvertWorker(HWND, const ConvertSettings& settings, HANDLE finishEvent) {
 DWORD ConvertCoordinator(HWND window, const ConvertSettings& settings, HANDLE finishEvent) {
     RunEndMessage endMessage;
     // Declared after the end message, so that an exception joins the workers (each thread's
-    // owner joins it) before the window hears that the run has ended; the closer, declared
-    // after them, lets them go before they are joined.
-    const auto gate = std::make_shared<WorkerGate>();
+    // owner joins it) before the window hears that the run has ended; the gate, declared before
+    // them, outlives them, and the closer, declared after them, lets them go before they are
+    // joined.
+    WorkerGate gate;
     std::vector<ProgramThread> workers;
     const GateCloser closer(gate);
     for (int i = 0; i < settings.maxthread; ++i) {
         ProgramThread worker;
         // A worker that cannot be started is left out; the others carry the run.
-        if (worker.Start([gate, window, &settings, finishEvent] {
-                if (gate->Wait()) ConvertWorker(window, settings, finishEvent);
+        if (worker.Start([&gate, window, &settings, finishEvent] {
+                if (gate.Wait()) ConvertWorker(window, settings, finishEvent);
             })) {
             workers.push_back(std::move(worker));
         }
@@ -136,7 +136,7 @@ DWORD ConvertCoordinator(HWND window, const ConvertSettings& settings, HANDLE fi
     LoadScriptFile((settings.programFolder + "data\\param.lua").c_str());  // a failure is reported by the host
     if (g_runHook) g_runHook();
 
-    gate->Open(true);
+    gate.Open(true);
     for (ProgramThread& worker : workers) worker.Join();
     return 0;
 }

@@ -35,7 +35,7 @@ void DropAllQueuedProbes() {
 
 ProbePool::ProbePool(int workers, Probe probe, Finish finish) : probe_(std::move(probe)), finish_(std::move(finish)) {
     // A finisher that cannot be started leaves the finishing to each worker.
-    if (finish_ && !finisher_.Start([this] { FinishWork(); })) finish_ = Finish();
+    if (finish_) finisher_.Start([this] { FinishWork(); });
     threads_.resize(static_cast<size_t>(std::max(1, workers)));
     for (ProgramThread& thread : threads_) thread.Start([this] { Work(); });
     Pools().Lock()->push_back(this);
@@ -89,12 +89,18 @@ void ProbePool::FinishWork() {
             item = std::move(finishing_.front());
             finishing_.pop_front();
         }
-        try {
-            finish_(item);
-        } catch (const std::exception& error) {
-            ReportThreadException(error.what());  // the finisher goes on with the next item
-            item->probeState = ProbeState::kDone;
-        }
+        RunGuarded(item, [&] { finish_(item); });
+    }
+}
+
+bool ProbePool::RunGuarded(const MediaItemRef& item, const std::function<void()>& step) {
+    try {
+        step();
+        return true;
+    } catch (const std::exception& error) {
+        ReportThreadException(error.what());  // the thread goes on with the next item
+        item->probeState = ProbeState::kDone;
+        return false;
     }
 }
 
@@ -202,19 +208,18 @@ void ProbePool::Work() {
             peakRunning_ = std::max(peakRunning_, ++running_);
             ffmpegPath = ffmpegPath_;
         }
-        bool probed = false;
-        try {
-            probe_(item, ffmpegPath);
-            probed = true;
-        } catch (const std::exception& error) {
-            ReportThreadException(error.what());  // the worker goes on with the next probe
-            item->probeState = ProbeState::kDone;
-        }
+        const bool probed = RunGuarded(item, [&] { probe_(item, ffmpegPath); });
         {
             std::lock_guard<std::mutex> guard(lock_);
             --running_;
         }
-        if (probed && finish_) HandToFinisher(std::move(item));
+        if (probed && finish_) {
+            if (finisher_.Joinable()) {
+                HandToFinisher(std::move(item));
+            } else {
+                RunGuarded(item, [&] { finish_(item); });
+            }
+        }
         item.reset();  // the last reference, when the item was removed meanwhile
     }
 }

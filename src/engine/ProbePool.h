@@ -69,6 +69,8 @@ private:
     using Key = std::pair<int, uint64_t>;
     void Work();
     void FinishWork();
+    // Runs one step of an item; an exception is reported, makes the item done and gives false.
+    static bool RunGuarded(const MediaItemRef& item, const std::function<void()>& step);
     void HandToFinisher(MediaItemRef item);
     void StopFinisher();
 
